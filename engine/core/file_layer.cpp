@@ -1,0 +1,80 @@
+// File names and positioned reads and writes through the DOS services.
+#include "engine/core/file_layer.h"
+
+#include <cstring>
+
+#include "engine/core/pool.h"
+#include "engine/platform/dos.h"
+
+namespace orvane::core {
+namespace {
+
+// Default extensions: a dot, three letters and a NUL each.
+constexpr char kExtensions[][5] = {".DBF", ".NDX"};
+constexpr size_t kMaxNameLength = 127;
+// A name of this many characters or more has no room for an extension.
+constexpr size_t kNoRoomForExtension = 123;
+
+template <typename Service>
+Status Run(Guard guard, Service&& service) {
+  return guard == Guard::kGuarded ? Guarded(service) : Unguarded(service);
+}
+
+}  // namespace
+
+Status NormaliseName(const std::string& name, Extension extension) {
+  if (name.empty() || name.size() > kMaxNameLength) return kBadFileName;
+  if (name.find('\0') != std::string::npos) return kBadFileName;
+  char* out = reinterpret_cast<char*>(ThePool().work_area());
+  size_t length = 0;
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ') continue;
+    if (byte >= 0x61) byte = static_cast<unsigned char>(byte & ~0x20);
+    out[length++] = static_cast<char>(byte);
+  }
+  out[length] = '\0';
+  if (std::memchr(out, '.', length) != nullptr) return kOk;
+  if (length >= kNoRoomForExtension) return kBadFileName;
+  std::memcpy(out + length, kExtensions[static_cast<int>(extension)], 5);
+  return kOk;
+}
+
+const char* NormalisedName() { return reinterpret_cast<const char*>(ThePool().work_area()); }
+
+Status ReadAt(Guard guard, uint8_t handle, uint32_t offset, void* buffer, uint16_t count,
+              uint16_t& done) {
+  done = 0;
+  if (Status s = Run(guard, [&] { return dos::Seek(handle, offset); }); s != kOk) return s;
+  return Run(guard, [&] { return dos::Read(handle, buffer, count, done); });
+}
+
+Status WriteAt(Guard guard, uint8_t handle, uint32_t offset, const void* buffer, uint16_t count) {
+  if (Status s = Run(guard, [&] { return dos::Seek(handle, offset); }); s != kOk) return s;
+  uint16_t done = 0;
+  return Run(guard, [&] { return dos::Write(handle, buffer, count, done); });
+}
+
+Status CutAt(Guard guard, uint8_t handle, uint32_t length) {
+  if (Status s = Run(guard, [&] { return dos::Seek(handle, length); }); s != kOk) return s;
+  uint16_t done = 0;
+  return Run(guard, [&] { return dos::Write(handle, nullptr, 0, done); });
+}
+
+Status NormalisedNameExists(bool& exists) {
+  uint8_t* saved = dos::GetTransferAddress();
+  dos::SetTransferAddress(ThePool().find_buffer());
+  uint16_t code = 0;
+  const Status found = Guarded([&] { return code = dos::FindFirst(NormalisedName(), 0); });
+  dos::SetTransferAddress(saved);
+  exists = code == dos::kSuccess;
+  // "Not found" answers the question; only a failure of the search itself
+  // (a planned fault, say) is reported.
+  if (code == dos::kSuccess || code == dos::kNoMoreFiles || code == dos::kFileNotFound ||
+      code == dos::kPathNotFound) {
+    return kOk;
+  }
+  return found;
+}
+
+}  // namespace orvane::core

@@ -1,0 +1,59 @@
+// The file layer: how the engine calls the DOS services for its files, and
+// how a caller's file name becomes the name handed to DOS.
+//
+// Guarded calls are the ones that, under DOS, ran with the engine's own
+// critical-error handler in force (turning a drive-not-ready prompt into an
+// error code). This system has no critical errors, so Guarded and Unguarded
+// do the same; they stay separate so each call site says which kind it is.
+#ifndef ORVANE_ENGINE_CORE_FILE_LAYER_H_
+#define ORVANE_ENGINE_CORE_FILE_LAYER_H_
+
+#include <cstdint>
+#include <string>
+
+#include "orvane.h"
+
+namespace orvane::core {
+
+// A DOS service's result as a status: 0 or the DOS error code itself.
+inline Status FromDos(uint16_t code) { return static_cast<Status>(code); }
+
+template <typename Service>
+[[nodiscard]] Status Guarded(Service&& service) {
+  return FromDos(service());
+}
+
+template <typename Service>
+[[nodiscard]] Status Unguarded(Service&& service) {
+  return FromDos(service());
+}
+
+enum class Guard { kGuarded, kUnguarded };
+
+// The default extensions.
+enum class Extension { kTable, kIndex };
+
+// Normalises `name` into the pool's name work area: blanks dropped, bytes of
+// 0x61 and above with bit 5 cleared, the default extension added when the
+// name has no dot. kBadFileName when empty, 128 or more bytes, holding a NUL,
+// or too long to take the extension.
+[[nodiscard]] Status NormaliseName(const std::string& name, Extension extension);
+// The name NormaliseName left in the work area.
+const char* NormalisedName();
+
+// Seeks to `offset` and reads up to `count` bytes; `done` is how many came
+// (fewer at the end of the file).
+[[nodiscard]] Status ReadAt(Guard guard, uint8_t handle, uint32_t offset, void* buffer,
+                            uint16_t count, uint16_t& done);
+// Seeks to `offset` and writes `count` bytes; anything short is a failure.
+[[nodiscard]] Status WriteAt(Guard guard, uint8_t handle, uint32_t offset, const void* buffer,
+                             uint16_t count);
+// Cuts (or extends) the file to `length` bytes: a seek and a write of 0 bytes.
+[[nodiscard]] Status CutAt(Guard guard, uint8_t handle, uint32_t length);
+// Whether a normal file of the normalised name exists (find first, with the
+// transfer address pointed at the pool's find buffer and then restored).
+[[nodiscard]] Status NormalisedNameExists(bool& exists);
+
+}  // namespace orvane::core
+
+#endif  // ORVANE_ENGINE_CORE_FILE_LAYER_H_

@@ -1,0 +1,264 @@
+// The DOS stand-in's file services, date and version, on POSIX.
+#include "engine/platform/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "engine/platform/dos_faults.h"
+#include "engine/platform/dos_memory.h"
+#include "engine/platform/dos_names.h"
+
+namespace orvane::dos {
+namespace {
+
+// One entry of the system file table: what a handle-table entry points to.
+struct OpenFile {
+  int descriptor = -1;
+  uint32_t position = 0;
+  bool in_use = false;
+};
+
+constexpr int kSystemFiles = 255;
+OpenFile g_files[kSystemFiles];
+uint8_t* g_transfer_area = nullptr;
+Date g_fixed_date{0, 0, 0};
+uint16_t g_version = 0;
+constexpr uint16_t kDefaultVersion = 5;
+
+uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+void SetWord(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+uint8_t* Psp() { return SegmentAddress(CurrentPsp()); }
+
+// Lays out the PSP's handle table: the standard devices, then closed entries.
+void InitialisePsp() {
+  uint8_t* psp = Psp();
+  std::memset(psp + kPspHandleTable, kClosedHandle, kDefaultHandleCount);
+  for (uint8_t h = 0; h < kStandardHandles; ++h) {
+    psp[kPspHandleTable + h] = h;
+    g_files[h].in_use = true;
+  }
+  SetWord(psp + kPspHandleCount, kDefaultHandleCount);
+  SetWord(psp + kPspHandlePointer, kPspHandleTable);
+  SetWord(psp + kPspHandlePointer + 2, CurrentPsp());
+}
+
+uint8_t* HandleTable() {
+  uint8_t* psp = Psp();
+  if (Word(psp + kPspHandleCount) == 0) InitialisePsp();
+  const uint16_t offset = Word(psp + kPspHandlePointer);
+  const uint16_t segment = Word(psp + kPspHandlePointer + 2);
+  return SegmentAddress(segment) + offset;
+}
+
+uint16_t HandleCount() {
+  HandleTable();
+  return Word(Psp() + kPspHandleCount);
+}
+
+OpenFile* FileOf(uint8_t handle) {
+  if (handle >= HandleCount()) return nullptr;
+  const uint8_t entry = HandleTable()[handle];
+  if (entry == kClosedHandle || entry >= kSystemFiles || !g_files[entry].in_use) return nullptr;
+  if (g_files[entry].descriptor < 0) return nullptr;
+  return &g_files[entry];
+}
+
+uint16_t FromErrno(int error) {
+  switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY: return kAccessDenied;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    default: return kGeneralFailure;
+  }
+}
+
+// Takes a free system-file entry and a free handle for `descriptor`.
+uint16_t Attach(int descriptor, uint8_t& handle) {
+  uint8_t* table = HandleTable();
+  const uint16_t count = HandleCount();
+  int slot = -1;
+  for (int i = kStandardHandles; i < kSystemFiles; ++i) {
+    if (!g_files[i].in_use) {
+      slot = i;
+      break;
+    }
+  }
+  for (uint16_t h = 0; h < count && slot >= 0; ++h) {
+    if (table[h] == kClosedHandle) {
+      table[h] = static_cast<uint8_t>(slot);
+      g_files[slot] = {descriptor, 0, true};
+      handle = static_cast<uint8_t>(h);
+      return kSuccess;
+    }
+  }
+  ::close(descriptor);
+  return kTooManyOpenFiles;
+}
+
+uint16_t OpenPath(const char* name, bool create, uint8_t& handle) {
+  std::string path;
+  if (const uint16_t error = ResolveName(name, !create, path); error != kSuccess) return error;
+  const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
+  const int descriptor = ::open(path.c_str(), flags, 0644);
+  if (descriptor < 0) return FromErrno(errno);
+  struct stat info {};
+  if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(descriptor);
+    return kAccessDenied;
+  }
+  return Attach(descriptor, handle);
+}
+
+}  // namespace
+
+uint16_t Create(const char* name, uint8_t& handle) {
+  if (const uint16_t fault = CheckFault(Service::kCreate); fault != 0) return fault;
+  return OpenPath(name, true, handle);
+}
+
+uint16_t Open(const char* name, uint8_t& handle) {
+  if (const uint16_t fault = CheckFault(Service::kOpen); fault != 0) return fault;
+  return OpenPath(name, false, handle);
+}
+
+uint16_t Close(uint8_t handle) {
+  if (const uint16_t fault = CheckFault(Service::kClose); fault != 0) return fault;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  const int result = ::close(file->descriptor);
+  *file = OpenFile{};
+  HandleTable()[handle] = kClosedHandle;
+  return result == 0 ? kSuccess : FromErrno(errno);
+}
+
+uint16_t Read(uint8_t handle, void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  if (const uint16_t fault = CheckFault(Service::kRead); fault != 0) return fault;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t got = ::pread(file->descriptor, bytes + done, count - done,
+                                static_cast<off_t>(file->position) + done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FromErrno(errno);
+    if (got == 0) break;
+    done = static_cast<uint16_t>(done + got);
+  }
+  file->position += done;
+  return kSuccess;
+}
+
+uint16_t Write(uint8_t handle, const void* buffer, uint16_t count, uint16_t& done) {
+  done = 0;
+  if (const uint16_t fault = CheckFault(Service::kWrite); fault != 0) return fault;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  if (count == 0) {
+    return ::ftruncate(file->descriptor, static_cast<off_t>(file->position)) == 0
+               ? kSuccess
+               : FromErrno(errno);
+  }
+  const uint32_t allowed = TakeDiskBudget(count);
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  while (done < allowed) {
+    const ssize_t put = ::pwrite(file->descriptor, bytes + done, allowed - done,
+                                 static_cast<off_t>(file->position) + done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) {
+      file->position += done;
+      return put < 0 ? FromErrno(errno) : kDiskFull;
+    }
+    done = static_cast<uint16_t>(done + put);
+  }
+  file->position += done;
+  return done == count ? kSuccess : kDiskFull;
+}
+
+uint16_t Seek(uint8_t handle, uint32_t offset) {
+  if (const uint16_t fault = CheckFault(Service::kSeek); fault != 0) return fault;
+  OpenFile* file = FileOf(handle);
+  if (file == nullptr) return kInvalidHandle;
+  file->position = offset;
+  return kSuccess;
+}
+
+uint16_t Delete(const char* name) {
+  if (const uint16_t fault = CheckFault(Service::kDelete); fault != 0) return fault;
+  std::string path;
+  if (const uint16_t error = ResolveName(name, true, path); error != kSuccess) return error;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return kAccessDenied;
+  return ::unlink(path.c_str()) == 0 ? kSuccess : FromErrno(errno);
+}
+
+uint16_t FindFirst(const char* name, uint8_t attributes) {
+  if (const uint16_t fault = CheckFault(Service::kFindFirst); fault != 0) return fault;
+  std::string path;
+  const uint16_t error = ResolveName(name, true, path);
+  if (error == kPathNotFound) return error;
+  struct stat info {};
+  if (error != kSuccess || ::stat(path.c_str(), &info) != 0) return kNoMoreFiles;
+  // Attribute 0 finds normal files only: no directories or devices.
+  if (!S_ISREG(info.st_mode) && (attributes & 0x10) == 0) return kNoMoreFiles;
+  if (g_transfer_area != nullptr) {
+    std::memset(g_transfer_area, 0, kFindBufferSize);
+    g_transfer_area[kFindAttribute] = S_ISDIR(info.st_mode) ? 0x10 : 0x00;
+    const auto size = static_cast<uint32_t>(info.st_size > 0xFFFFFFFF ? 0xFFFFFFFF : info.st_size);
+    for (int i = 0; i < 4; ++i) g_transfer_area[kFindSize + i] = static_cast<uint8_t>(size >> (8 * i));
+    const size_t slash = path.find_last_of('/');
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::strncpy(reinterpret_cast<char*>(g_transfer_area + kFindName), base.c_str(), 12);
+  }
+  return kSuccess;
+}
+
+void SetTransferAddress(uint8_t* area) { g_transfer_area = area; }
+uint8_t* GetTransferAddress() { return g_transfer_area; }
+
+Date GetDate() {
+  if (g_fixed_date.year != 0) return g_fixed_date;
+  const std::time_t now = std::time(nullptr);
+  std::tm parts{};
+  localtime_r(&now, &parts);
+  return {static_cast<uint16_t>(parts.tm_year + 1900), static_cast<uint8_t>(parts.tm_mon + 1),
+          static_cast<uint8_t>(parts.tm_mday)};
+}
+
+uint16_t GetVersion() { return g_version != 0 ? g_version : kDefaultVersion; }
+
+void SetFixedDate(Date date) { g_fixed_date = date; }
+void SetVersion(uint16_t version) { g_version = version; }
+
+void ResetMachine() {
+  for (int i = kStandardHandles; i < kSystemFiles; ++i) {
+    if (g_files[i].in_use && g_files[i].descriptor >= 0) ::close(g_files[i].descriptor);
+    g_files[i] = OpenFile{};
+  }
+  ResetMemory();
+  InitialisePsp();
+  g_transfer_area = nullptr;
+  ClearFaults();
+}
+
+}  // namespace orvane::dos

@@ -1,0 +1,56 @@
+// Planned failures of the DOS stand-in's services, for tests.
+#include "engine/platform/dos_faults.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace orvane::dos {
+namespace {
+
+struct PlannedFault {
+  Service service;
+  uint32_t at_call;  // the call count at which it fires
+  uint16_t code;
+};
+
+std::array<uint32_t, kServiceCount> g_calls{};
+std::vector<PlannedFault> g_planned;
+int64_t g_disk_budget = -1;
+
+}  // namespace
+
+void FailNthCall(Service service, uint32_t nth, uint16_t code) {
+  g_planned.push_back({service, g_calls[static_cast<int>(service)] + nth, code});
+}
+
+void SetDiskBudget(int64_t bytes) { g_disk_budget = bytes; }
+
+uint32_t CallCount(Service service) { return g_calls[static_cast<int>(service)]; }
+
+void ClearFaults() {
+  g_calls.fill(0);
+  g_planned.clear();
+  g_disk_budget = -1;
+}
+
+uint16_t CheckFault(Service service) {
+  const uint32_t call = ++g_calls[static_cast<int>(service)];
+  for (std::size_t i = 0; i < g_planned.size(); ++i) {
+    if (g_planned[i].service == service && g_planned[i].at_call == call) {
+      const uint16_t code = g_planned[i].code;
+      g_planned.erase(g_planned.begin() + static_cast<std::ptrdiff_t>(i));
+      return code;
+    }
+  }
+  return 0;
+}
+
+uint32_t TakeDiskBudget(uint32_t count) {
+  if (g_disk_budget < 0) return count;
+  const uint32_t allowed = g_disk_budget < count ? static_cast<uint32_t>(g_disk_budget) : count;
+  g_disk_budget -= allowed;
+  return allowed;
+}
+
+}  // namespace orvane::dos

@@ -1,0 +1,56 @@
+// The engine test fixture and whole-file helpers.
+#include "tests/support/engine_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "engine/core/pool.h"
+#include "engine/host/host_services.h"
+#include "engine/platform/dos.h"
+
+namespace orvane::testing {
+namespace fs = std::filesystem;
+
+void EngineTest::SetUp() {
+  previous_ = fs::current_path();
+  std::random_device random;
+  dir_ = fs::temp_directory_path() / ("orvane-test-" + std::to_string(random()) + "-" +
+                                      std::to_string(::getpid()));
+  fs::create_directories(dir_);
+  fs::current_path(dir_);
+  for (const char* name : {"DBPOOL", "DBHEAP", "DBFILES"}) ::unsetenv(name);
+  host::InstallHost(&host_);
+  RestartEngine();
+}
+
+void EngineTest::TearDown() {
+  core::DiscardPool();
+  dos::SetFixedDate({0, 0, 0});
+  dos::SetVersion(0);
+  host::InstallHost(nullptr);
+  fs::current_path(previous_);
+  std::error_code ignored;
+  fs::remove_all(dir_, ignored);
+}
+
+void EngineTest::RestartEngine() {
+  core::DiscardPool();
+  dos::SetFixedDate({2026, 3, 5});
+  host_.figures() = host::MemoryFigures{};
+}
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+}  // namespace orvane::testing
