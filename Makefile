@@ -35,7 +35,7 @@ demo: build
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target orvane_bench
-	@build-bench/bench/orvane_bench
+	@for b in build-bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
 
 clean:
 	rm -rf build build-sanitize build-bench

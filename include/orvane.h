@@ -83,6 +83,7 @@ enum Status : int16_t {
   kStringTooLong = 147,           // STRING$: count above 32765, or an empty character argument
   kBadDate = 148,                 // date argument is not a valid YYYYMMDD date
   kBadDateFormat = 149,           // format argument of the date function not valid
+  kIndexFull = 150,               // the index has no block number left for a new node
   kNotBuilt = 199,                // this call is not part of this build yet
 };
 
