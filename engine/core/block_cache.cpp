@@ -92,6 +92,13 @@ Status Claim(ControlBlock& owner, uint16_t block, uint16_t count) {
 
 Status Fetch(ControlBlock& owner, uint16_t block) {
   Pool pool = ThePool();
+  // The block the owner already holds costs no directory scan.
+  const uint16_t current = owner.current_buffer();
+  if (current != 0 && current < pool.units() && pool.block(current) == block &&
+      IsBufferOf(pool.state(current), owner.owner())) {
+    pool.set_state(current, static_cast<uint16_t>(pool.state(current) | kStateReferenced));
+    return kOk;
+  }
   for (uint32_t u = 0; u < pool.units(); ++u) {
     if (pool.block(u) == block && IsBufferOf(pool.state(u), owner.owner())) {
       pool.set_state(u, static_cast<uint16_t>(pool.state(u) | kStateReferenced));

@@ -22,6 +22,7 @@ struct OpenFile {
   int descriptor = -1;
   uint32_t position = 0;
   bool in_use = false;
+  uint64_t size = 0;  // the file's length as this process last made or saw it
 };
 
 constexpr int kSystemFiles = 255;
@@ -106,7 +107,9 @@ uint16_t Attach(int descriptor, uint8_t& handle) {
   for (uint16_t h = 0; h < count && slot >= 0; ++h) {
     if (table[h] == kClosedHandle) {
       table[h] = static_cast<uint8_t>(slot);
-      g_files[slot] = {descriptor, 0, true};
+      struct stat info {};
+      ::fstat(descriptor, &info);
+      g_files[slot] = {descriptor, 0, true, static_cast<uint64_t>(info.st_size)};
       handle = static_cast<uint8_t>(h);
       return kSuccess;
     }
@@ -156,6 +159,8 @@ uint16_t Read(uint8_t handle, void* buffer, uint16_t count, uint16_t& done) {
   if (const uint16_t fault = CheckFault(Service::kRead); fault != 0) return fault;
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
+  // A read that starts at or past the end needs no system call.
+  if (file->position >= file->size) return kSuccess;
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (done < count) {
     const ssize_t got = ::pread(file->descriptor, bytes + done, count - done,
@@ -175,23 +180,26 @@ uint16_t Write(uint8_t handle, const void* buffer, uint16_t count, uint16_t& don
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
   if (count == 0) {
-    return ::ftruncate(file->descriptor, static_cast<off_t>(file->position)) == 0
-               ? kSuccess
-               : FromErrno(errno);
+    if (::ftruncate(file->descriptor, static_cast<off_t>(file->position)) != 0) {
+      return FromErrno(errno);
+    }
+    file->size = file->position;
+    return kSuccess;
   }
   const uint32_t allowed = TakeDiskBudget(count);
   const auto* bytes = static_cast<const uint8_t*>(buffer);
+  int error = 0;
   while (done < allowed) {
     const ssize_t put = ::pwrite(file->descriptor, bytes + done, allowed - done,
                                  static_cast<off_t>(file->position) + done);
     if (put < 0 && errno == EINTR) continue;
-    if (put <= 0) {
-      file->position += done;
-      return put < 0 ? FromErrno(errno) : kDiskFull;
-    }
+    if (put < 0) error = errno;
+    if (put <= 0) break;
     done = static_cast<uint16_t>(done + put);
   }
   file->position += done;
+  if (file->position > file->size) file->size = file->position;
+  if (error != 0) return FromErrno(error);
   return done == count ? kSuccess : kDiskFull;
 }
 
