@@ -50,8 +50,8 @@ fuzz: deps
 	  mkdir -p build-fuzz/corpus/$$t; \
 	  echo "fuzzing $$t for $(FUZZ_SECONDS) s"; \
 	  build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=2048 \
-	    -print_final_stats=1 -artifact_prefix=build-fuzz/artifacts/$$t- \
-	    build-fuzz/corpus/$$t fuzz/corpus/$$t 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY|Test unit written)' || true; \
+	    -print_final_stats=1 -artifact_prefix=$(CURDIR)/build-fuzz/artifacts/$$t- \
+	    $(CURDIR)/build-fuzz/corpus/$$t $(CURDIR)/fuzz/corpus/$$t 2>&1 | grep -E '^(stat::number_of_executed_units|stat::peak_rss_mb|==.*ERROR|SUMMARY|Test unit written)' || true; \
 	  if ls build-fuzz/artifacts/$$t-* >/dev/null 2>&1; then echo "fuzz_$$t found a failing input"; exit 1; fi; \
 	done
 
