@@ -85,7 +85,7 @@ class TableControlBlock : public core::ControlBlock {
 // One field as the header copy describes it.
 struct FieldInfo {
   uint16_t number = 0;                // 1-based, in definition order
-  const uint8_t* descriptor = nullptr;  // the descriptor in the header copy
+  uint8_t* descriptor = nullptr;      // the descriptor in the header copy
   const uint8_t* name = nullptr;      // the 11-byte NUL-padded name area
   uint8_t name_length = 0;            // bytes before the first NUL, at most 10
   char type = 0;                      // type letter as stored
@@ -111,7 +111,7 @@ class FieldWalk {
   // Fills `field` with the next field and gives true, or gives false at the end.
   bool Next(FieldInfo& field) {
     if (number_ >= layout_->max_fields || offset_ + layout_->field_size > end_) return false;
-    const uint8_t* d = header_ + offset_;
+    uint8_t* d = header_ + offset_;
     if (d[0] == kFieldTerminator) return false;
     field.number = ++number_;
     field.descriptor = d;
@@ -131,7 +131,7 @@ class FieldWalk {
 
  private:
   const Layout* layout_;
-  const uint8_t* header_;
+  uint8_t* header_;
   uint32_t end_;
   uint16_t offset_;
   uint16_t number_ = 0;
