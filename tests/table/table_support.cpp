@@ -55,7 +55,7 @@ std::string TableTest::Read(int16_t handle, double number) {
   return record;
 }
 
-std::string TableTest::RecordOf(size_t length, const std::string& fill) {
+std::string RecordOf(size_t length, const std::string& fill) {
   std::string record = " ";
   while (record.size() < length) record += fill;
   record.resize(length);

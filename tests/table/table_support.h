@@ -34,9 +34,10 @@ class TableTest : public EngineTest {
   // Appends `record` (the deletion flag included); gives its number.
   uint32_t Append(int16_t handle, const std::string& record);
   std::string Read(int16_t handle, double number);
-  // A record of `length` bytes: a blank, then `fill` repeated.
-  static std::string RecordOf(size_t length, const std::string& fill);
 };
+
+// A record of `length` bytes: a blank, then `fill` repeated.
+std::string RecordOf(size_t length, const std::string& fill);
 
 // A descriptor for the byte builders.
 struct RawField {
