@@ -1,7 +1,12 @@
 // The index calls: OpenNDX, CloseNDX, AddKEY, DeleteKEY, GetKEY. Each runs
-// the call frame; the index work itself is not part of this build yet.
+// the call frame around its work in index_open.cpp, index_search.cpp,
+// index_insert.cpp or index_delete.cpp.
 #include "engine/core/file_layer.h"
 #include "engine/core/frame.h"
+#include "engine/index/index_delete.h"
+#include "engine/index/index_insert.h"
+#include "engine/index/index_open.h"
+#include "engine/index/index_search.h"
 #include "orvane.h"
 
 namespace orvane {
@@ -9,29 +14,42 @@ namespace orvane {
 using core::ControlBlock;
 using core::SlotKind;
 
-void OpenNDX(int16_t& /*handle*/, int16_t& status, const std::string& fileName, int16_t&,
-             int16_t&, std::string&, int16_t&, int16_t&, const int16_t& openMode) {
+void OpenNDX(int16_t& handle, int16_t& status, const std::string& fileName, int16_t& format,
+             int16_t& uniqueFlag, std::string& keyExpression, int16_t& keyLength,
+             int16_t& numericFlag, const int16_t& openMode) {
   core::RunCall(status, [&]() -> Status {
     if (Status s = core::NormaliseName(fileName, core::Extension::kIndex); s != kOk) return s;
-    if (static_cast<uint16_t>(openMode) > 7) return kBadMode;
-    return kNotBuilt;
+    index::OpenArguments args{handle,    format,      uniqueFlag, keyExpression,
+                              keyLength, numericFlag, openMode};
+    return index::OpenIndex(args);
   });
 }
 
 void CloseNDX(int16_t& handle, int16_t& status) {
-  core::RunWithSlot(handle, SlotKind::kIndex, status, [](ControlBlock&) { return kNotBuilt; });
+  core::RunWithSlot(handle, SlotKind::kIndex, status, [&](ControlBlock& slot) {
+    index::CloseIndex(slot);
+    handle = 0;
+    return kOk;
+  });
 }
 
-void AddKEY(const int16_t& handle, int16_t& status, const std::string&, const double&) {
-  core::RunWithSlot(handle, SlotKind::kIndex, status, [](ControlBlock&) { return kNotBuilt; });
+void AddKEY(const int16_t& handle, int16_t& status, const std::string& key,
+            const double& recordNumber) {
+  core::RunWithSlot(handle, SlotKind::kIndex, status,
+                    [&](ControlBlock& slot) { return index::AddKey(slot, key, recordNumber); });
 }
 
-void DeleteKEY(const int16_t& handle, int16_t& status, const std::string&, const double&) {
-  core::RunWithSlot(handle, SlotKind::kIndex, status, [](ControlBlock&) { return kNotBuilt; });
+void DeleteKEY(const int16_t& handle, int16_t& status, const std::string& key,
+               const double& recordNumber) {
+  core::RunWithSlot(handle, SlotKind::kIndex, status,
+                    [&](ControlBlock& slot) { return index::DeleteKey(slot, key, recordNumber); });
 }
 
-void GetKEY(const int16_t& handle, int16_t& status, std::string&, double&, const int16_t&) {
-  core::RunWithSlot(handle, SlotKind::kIndex, status, [](ControlBlock&) { return kNotBuilt; });
+void GetKEY(const int16_t& handle, int16_t& status, std::string& key, double& recordNumber,
+            const int16_t& mode) {
+  core::RunWithSlot(handle, SlotKind::kIndex, status, [&](ControlBlock& slot) {
+    return index::GetKey(slot, key, recordNumber, mode);
+  });
 }
 
 }  // namespace orvane

@@ -1,0 +1,162 @@
+// Index keys: text to key, key to text, and the comparisons.
+#include "engine/index/index_keys.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/bytes.h"
+#include "engine/host/host_services.h"
+#include "engine/index/index_layout.h"
+
+namespace orvane::index {
+namespace {
+
+constexpr int kExponentBias = 63;
+constexpr int kMaxExponent = 0x7F;
+constexpr uint8_t kSignBit = 0x80;
+constexpr int kPackedDigits = 10;
+
+int Digit(const uint8_t* packed, int k) {
+  const uint8_t pair = packed[1 + k / 2];
+  return k % 2 == 0 ? pair >> 4 : pair & 0x0F;
+}
+
+bool PackedIsZero(const uint8_t* packed) {
+  return std::all_of(packed + 1, packed + kPackedSize, [](uint8_t b) { return b == 0; });
+}
+
+bool PackedIsNegative(const uint8_t* packed) {
+  return (packed[0] & kSignBit) != 0 && !PackedIsZero(packed);
+}
+
+// Numeric order of two doubles decided on their bytes: the sign, then the
+// magnitude (exponent and mantissa) reversed for two negative values.
+int CompareDoubles(const uint8_t* a, const uint8_t* b) {
+  const bool a_negative = (a[7] & kSignBit) != 0;
+  const bool b_negative = (b[7] & kSignBit) != 0;
+  if (a_negative != b_negative) return a_negative ? -1 : 1;
+  int order = 0;
+  for (int i = 7; i >= 0 && order == 0; --i) {
+    const int x = i == 7 ? (a[i] & 0x7F) : a[i];
+    const int y = i == 7 ? (b[i] & 0x7F) : b[i];
+    order = (x > y) - (x < y);
+  }
+  return a_negative ? -order : order;
+}
+
+int ComparePacked(const uint8_t* a, const uint8_t* b) {
+  const bool a_negative = PackedIsNegative(a);
+  const bool b_negative = PackedIsNegative(b);
+  if (a_negative != b_negative) return a_negative ? -1 : 1;
+  int order = 0;
+  for (int i = 0; i < kPackedSize && order == 0; ++i) {
+    const int x = i == 0 ? (a[0] & 0x7F) : a[i];
+    const int y = i == 0 ? (b[0] & 0x7F) : b[i];
+    order = (x > y) - (x < y);
+  }
+  return a_negative ? -order : order;
+}
+
+}  // namespace
+
+// The parse reads the text once from the start:
+//  1. blanks are skipped until a significant digit, after which one ends it;
+//  2. zeros before the first significant digit only count, after a point,
+//     toward the exponent;
+//  3. a minus marks the number negative unless anything came before it;
+//  4. a second point, or any other character, ends the number;
+//  5. the first ten significant digits are kept, the rest dropped.
+void PackDecimal(const std::string& text, uint8_t* packed) {
+  std::memset(packed, 0, kPackedSize);
+  int digits = 0;
+  int exponent = 0;
+  bool significant = false, zero_seen = false, point = false, minus = false;
+  for (const char c : text) {
+    if (c == ' ') {
+      if (significant) break;
+    } else if (c == '0' && !significant) {
+      zero_seen = true;
+      if (point) --exponent;
+    } else if (c == '-') {
+      if (significant || zero_seen || point || minus) break;
+      minus = true;
+    } else if (c == '.') {
+      if (point) break;
+      point = true;
+    } else if (c >= '0' && c <= '9') {
+      significant = true;
+      if (!point) ++exponent;
+      if (digits < kPackedDigits) {
+        const int value = c - '0';
+        packed[1 + digits / 2] |= static_cast<uint8_t>(digits % 2 == 0 ? value << 4 : value);
+      }
+      ++digits;
+    } else {
+      break;
+    }
+  }
+  if (!significant) {
+    std::memset(packed, 0, kPackedSize);
+    return;
+  }
+  // The exponent has seven bits: a number too small for it is zero, and one
+  // too large keeps the largest exponent rather than spill into the sign.
+  const int biased = kExponentBias + exponent;
+  if (biased < 0) {
+    std::memset(packed, 0, kPackedSize);
+    return;
+  }
+  packed[0] = static_cast<uint8_t>(std::min(biased, kMaxExponent) | (minus ? kSignBit : 0));
+}
+
+std::string PackedText(const uint8_t* packed, uint8_t width) {
+  std::string text;
+  auto put = [&](char c) {
+    if (text.size() < width) text.push_back(c);
+  };
+  const bool zero = PackedIsZero(packed);
+  if (PackedIsNegative(packed)) put('-');
+  const int e = zero ? 1 : (packed[0] & 0x7F) - kExponentBias;
+  auto digit = [&](int k) { return static_cast<char>('0' + (k < kPackedDigits ? Digit(packed, k) : 0)); };
+  if (e >= 1) {
+    for (int k = 0; k < e; ++k) put(digit(k));
+    put('.');
+    for (int k = e; k < kPackedDigits; ++k) put(digit(k));
+  } else {
+    put('.');
+    for (int k = 0; k < -e; ++k) put('0');
+    for (int k = 0; k < kPackedDigits; ++k) put(digit(k));
+  }
+  while (text.size() < width) text.push_back('0');
+  return text;
+}
+
+uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key) {
+  std::memset(key, 0, kMaxKeyLength);
+  if (!shape.numeric) {
+    const size_t length = std::min<size_t>(text.size(), kMaxKeyLength);
+    std::memcpy(key, text.data(), length);
+    return static_cast<uint8_t>(length);
+  }
+  if (shape.dbase3) {
+    core::StoreF64(key, host::Host().TextToReal(text));
+    return kH3NumericKeyLength;
+  }
+  PackDecimal(text, key);
+  return kH2NumericKeyLength;
+}
+
+std::string TextFromKey(const KeyShape& shape, const uint8_t* key) {
+  if (!shape.numeric) return std::string(reinterpret_cast<const char*>(key), shape.key_length);
+  if (!shape.dbase3) return PackedText(key, shape.key_type);
+  std::string text;
+  host::Host().NumberText(core::LoadF64(key), 0, text);
+  return text;
+}
+
+int CompareKeys(const KeyShape& shape, const uint8_t* search, uint8_t length, const uint8_t* entry) {
+  if (!shape.numeric) return length == 0 ? 0 : std::memcmp(search, entry, length);
+  return shape.dbase3 ? CompareDoubles(search, entry) : ComparePacked(search, entry);
+}
+
+}  // namespace orvane::index

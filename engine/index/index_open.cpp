@@ -1,0 +1,284 @@
+// OpenNDX and CloseNDX: headers of both layouts, the checks made when an
+// index is opened, and the clean-up of an opening that fails.
+#include "engine/index/index_open.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/core/block_cache.h"
+#include "engine/core/bytes.h"
+#include "engine/core/file_layer.h"
+#include "engine/host/host_services.h"
+#include "engine/index/index_control_block.h"
+#include "engine/index/index_layout.h"
+#include "engine/platform/dos.h"
+
+namespace orvane::index {
+namespace {
+
+using core::LoadU16;
+using core::StoreU16;
+
+constexpr int16_t kActionMask = 3;
+constexpr int16_t kActionOpen = 0;
+constexpr int16_t kActionCreateNew = 1;
+constexpr int16_t kActionOpenEmpty = 3;
+constexpr int16_t kTrue = -1;
+
+// What an index header says, in either layout.
+struct HeaderFacts {
+  bool dbase3 = true;
+  uint16_t root = 0;
+  uint16_t block_count = 0;
+  uint8_t key_length = 0;
+  uint16_t entry_size = 0;
+  uint8_t keys_per_node = 0;
+  uint16_t key_type = 0;
+  bool unique = false;
+  const uint8_t* expression = nullptr;
+  size_t expression_length = 0;
+};
+
+bool FindExpression(const uint8_t* text, HeaderFacts& facts) {
+  const void* end = std::memchr(text, 0, kExpressionField);
+  if (end == nullptr) return false;
+  facts.expression = text;
+  facts.expression_length = static_cast<const uint8_t*>(end) - text;
+  return true;
+}
+
+// A numeric key must be at least as long as the number it holds, or reading
+// it would run past its entry.
+bool NumericKeyFits(const HeaderFacts& facts, uint16_t numeric_length) {
+  return facts.key_type == 0 || facts.key_length >= numeric_length;
+}
+
+bool ReadHeader3(const uint8_t* h, HeaderFacts& facts) {
+  const uint16_t key_length = LoadU16(h + kH3KeyLength);
+  const uint16_t entry_size = LoadU16(h + kH3EntrySize);
+  facts = HeaderFacts{true, LoadU16(h + kH3Root), LoadU16(h + kH3BlockCount),
+                      static_cast<uint8_t>(key_length), entry_size, 0,
+                      LoadU16(h + kH3KeyType), h[kH3Unique] != 0};
+  if (!FindExpression(h + kH3Expression, facts)) return false;
+  if (key_length < 1 || key_length > kMaxKeyLength) return false;
+  if (entry_size < 9 || entry_size > 109) return false;
+  if (entry_size - key_length < 8 || entry_size - key_length > 11) return false;
+  if (LoadU16(h + kH3KeysPerNode) != KeysPerNode(entry_size)) return false;
+  facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(entry_size));
+  return facts.root < facts.block_count && NumericKeyFits(facts, kH3NumericKeyLength);
+}
+
+bool ReadHeader2(const uint8_t* h, HeaderFacts& facts) {
+  const uint8_t key_length_plus_2 = h[kH2KeyLengthPlus2];
+  const uint8_t entry_size = h[kH2EntrySize];
+  facts = HeaderFacts{false, LoadU16(h + kH2Root), LoadU16(h + kH2BlockCount),
+                      static_cast<uint8_t>(key_length_plus_2 - 2), entry_size, 0,
+                      h[kH2KeyType], false};
+  if (!FindExpression(h + kH2Expression, facts)) return false;
+  if (key_length_plus_2 < 2 || key_length_plus_2 > kMaxKeyLength + 2) return false;
+  if (entry_size < 4 || entry_size > 106) return false;
+  if (entry_size - key_length_plus_2 < 2 || entry_size - key_length_plus_2 > 3) return false;
+  if (h[kH2KeysPerNode] != KeysPerNode(entry_size)) return false;
+  facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(entry_size));
+  return facts.root < facts.block_count && NumericKeyFits(facts, kH2NumericKeyLength);
+}
+
+void BuildHeader(uint8_t* h, int16_t format, bool unique, const std::string& expression,
+                 uint8_t key_length, uint8_t key_type) {
+  std::memset(h, 0, kBlockSize);
+  if (format == kLayoutDbase3) {
+    const uint16_t entry_size = EntrySize3(key_length);
+    StoreU16(h + kH3Root, kFirstRoot);
+    StoreU16(h + kH3BlockCount, kNewIndexBlocks);
+    StoreU16(h + kH3KeyLength, key_length);
+    StoreU16(h + kH3KeysPerNode, KeysPerNode(entry_size));
+    StoreU16(h + kH3KeyType, key_type);
+    StoreU16(h + kH3EntrySize, entry_size);
+    h[kH3Unique] = unique ? kH3UniqueMark : 0;
+    std::memcpy(h + kH3Expression, expression.data(), expression.size());
+  } else {
+    const uint16_t entry_size = EntrySize2(key_length);
+    StoreU16(h + kH2Root, kFirstRoot);
+    StoreU16(h + kH2BlockCount, kNewIndexBlocks);
+    h[kH2KeyLengthPlus2] = static_cast<uint8_t>(key_length + 2);
+    h[kH2EntrySize] = static_cast<uint8_t>(entry_size);
+    h[kH2KeysPerNode] = static_cast<uint8_t>(KeysPerNode(entry_size));
+    h[kH2KeyType] = key_type;
+    std::memcpy(h + kH2Expression, expression.data(), expression.size());
+  }
+}
+
+void FillControlBlock(IndexControlBlock& icb, const HeaderFacts& facts, bool unique) {
+  uint8_t flags = core::kFlagKindIndex;
+  if (facts.dbase3) flags |= kFlagDbase3;
+  if (unique) flags |= kFlagUnique;
+  icb.set_flags(flags);
+  icb.set_root(facts.root);
+  icb.set_block_count(facts.block_count);
+  icb.set_position(facts.root, kBeforeFirst);
+  icb.set_keys_per_node(facts.keys_per_node);
+  // Any non-zero key type means numeric, so a wide value must not wrap to 0.
+  icb.set_key_type(static_cast<uint8_t>(std::min<uint16_t>(facts.key_type, 0xFF)));
+  icb.set_entry_size(facts.entry_size);
+  icb.set_key_length(facts.key_length);
+}
+
+// Claims block `block`, lets `fill` write it, and stores it.
+template <typename Fill>
+Status WriteNewBlock(IndexControlBlock& icb, uint16_t block, Fill&& fill) {
+  if (Status s = core::Claim(icb, block); s != kOk) return s;
+  fill(core::CurrentBytes(icb));
+  return core::Store(icb, block);
+}
+
+// Undoes an opening that failed once the file was open: the index's
+// buffers are dropped, the file closed (and deleted when `created`), the
+// slot freed and the caller's handle set to 0.
+void AbandonOpen(IndexControlBlock& icb, int16_t& handle, bool created) {
+  if (icb.current_buffer() != 0) (void)core::Release(icb);
+  (void)core::FlushOwner(icb);
+  (void)core::Guarded([&] { return dos::Close(icb.file_handle()); });
+  if (created) (void)core::Guarded([&] { return dos::Delete(core::NormalisedName()); });
+  (void)core::ReleaseSlot(icb);
+  handle = 0;
+}
+
+// Claims a slot and runs `open_file` to get its DOS handle; on failure the
+// slot is freed again and the handle variable is 0.
+template <typename OpenFile>
+Status ClaimAndOpen(OpenArguments& args, core::ControlBlock& slot, OpenFile&& open_file) {
+  if (Status s = core::ClaimSlot(args.handle, slot); s != kOk) return s;
+  uint8_t dos_handle = 0;
+  if (Status s = core::Guarded([&] { return open_file(dos_handle); }); s != kOk) {
+    (void)core::ReleaseSlot(slot);
+    args.handle = 0;
+    return s;
+  }
+  slot.set_file_handle(dos_handle);
+  return kOk;
+}
+
+Status CreateIndex(OpenArguments& args) {
+  if (args.format != kLayoutDbase2 && args.format != kLayoutDbase3) return kBadType;
+  if (args.expression.size() > kMaxExpressionLength) return kKeyExpressionTooLong;
+  if (args.key_length <= 0 || args.key_length > kMaxKeyLength) return kBadKeyLength;
+  bool exists = false;
+  if (core::NormalisedNameExists(exists) == kOk && exists &&
+      (args.mode & kActionMask) == kActionCreateNew) {
+    return kFileExists;
+  }
+  core::ControlBlock slot;
+  Status s = ClaimAndOpen(args, slot, [](uint8_t& h) { return dos::Create(core::NormalisedName(), h); });
+  if (s != kOk) return s;
+  IndexControlBlock icb(slot);
+  const bool numeric = args.numeric != 0;
+  const bool dbase3 = args.format == kLayoutDbase3;
+  const uint8_t key_length = numeric ? (dbase3 ? kH3NumericKeyLength : kH2NumericKeyLength)
+                                     : static_cast<uint8_t>(args.key_length);
+  const uint8_t key_type = numeric ? static_cast<uint8_t>(args.key_length) : 0;
+  // The host's true (-1) is odd; so is any other value meant as true here.
+  const bool unique_byte = (args.unique & 1) != 0;
+  s = WriteNewBlock(icb, kHeaderBlock, [&](uint8_t* h) {
+    BuildHeader(h, args.format, unique_byte, args.expression, key_length, key_type);
+  });
+  if (s == kOk) {
+    s = WriteNewBlock(icb, kFirstRoot, [](uint8_t* b) { std::memset(b, 0, kBlockSize); });
+  }
+  if (s != kOk) {
+    AbandonOpen(icb, args.handle, true);
+    return s;
+  }
+  HeaderFacts facts{dbase3, kFirstRoot, kNewIndexBlocks, key_length,
+                      dbase3 ? EntrySize3(key_length) : EntrySize2(key_length), 0, key_type};
+  facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(facts.entry_size));
+  FillControlBlock(icb, facts, args.unique != 0);
+  if ((args.mode & kModeBuffered) != 0) icb.set_flags(icb.flags() | core::kFlagBuffered);
+  return kOk;
+}
+
+void ReturnFacts(OpenArguments& args, const HeaderFacts& facts, bool unique) {
+  args.format = facts.dbase3 ? kLayoutDbase3 : kLayoutDbase2;
+  args.unique = unique ? kTrue : 0;
+  args.key_length = facts.key_length;
+  args.numeric = static_cast<int16_t>(facts.key_type);
+  host::Host().SizeString(args.expression, facts.expression_length);
+  if (facts.expression_length != 0) {
+    std::memcpy(args.expression.data(), facts.expression, facts.expression_length);
+  }
+}
+
+// Empties an open index: a new empty root at block 1, the file cut to two
+// blocks; the header is rewritten at close.
+Status EmptyIndex(IndexControlBlock& icb) {
+  icb.set_root(kFirstRoot);
+  icb.set_block_count(kNewIndexBlocks);
+  icb.set_position(kFirstRoot, kBeforeFirst);
+  icb.mark_header_changed();
+  if (Status s = core::CutAt(core::Guard::kGuarded, icb.file_handle(), kNewIndexBlocks * kBlockSize);
+      s != kOk) {
+    return s;
+  }
+  if (Status s = core::Release(icb); s != kOk) return s;
+  return WriteNewBlock(icb, kFirstRoot, [](uint8_t* b) { std::memset(b, 0, kBlockSize); });
+}
+
+Status OpenExisting(OpenArguments& args) {
+  core::ControlBlock slot;
+  Status s = ClaimAndOpen(args, slot, [](uint8_t& h) { return dos::Open(core::NormalisedName(), h); });
+  if (s != kOk) return s;
+  IndexControlBlock icb(slot);
+  s = core::Fetch(icb, kHeaderBlock);
+  HeaderFacts facts;
+  if (s == kOk) {
+    const uint8_t* h = core::CurrentBytes(icb);
+    if (!ReadHeader3(h, facts) && !ReadHeader2(h, facts)) s = kNotAnIndex;
+  }
+  if (s != kOk) {
+    AbandonOpen(icb, args.handle, false);
+    return s;
+  }
+  const bool unique = facts.dbase3 ? facts.unique : args.unique != 0;
+  // The facts point into the header's buffer: hand them back before the
+  // buffer can be reused.
+  ReturnFacts(args, facts, unique);
+  FillControlBlock(icb, facts, unique);
+  if ((args.mode & kActionMask) == kActionOpenEmpty) {
+    if (s = EmptyIndex(icb); s != kOk) {
+      AbandonOpen(icb, args.handle, false);
+      return s;
+    }
+  }
+  if ((args.mode & kModeBuffered) != 0) icb.set_flags(icb.flags() | core::kFlagBuffered);
+  return kOk;
+}
+
+}  // namespace
+
+Status OpenIndex(OpenArguments& args) {
+  if (static_cast<uint16_t>(args.mode) > 7) return kBadMode;
+  const int16_t action = args.mode & kActionMask;
+  return action == kActionOpen || action == kActionOpenEmpty ? OpenExisting(args)
+                                                             : CreateIndex(args);
+}
+
+void CloseIndex(core::ControlBlock& slot) {
+  IndexControlBlock icb(slot);
+  if (icb.header_changed() && core::Fetch(icb, kHeaderBlock) == kOk) {
+    uint8_t* h = core::CurrentBytes(icb);
+    if (icb.dbase3()) {
+      StoreU16(h + kH3Root, icb.root());
+      StoreU16(h + kH3BlockCount, icb.block_count());
+      h[kH3Reserved22] = 0;
+    } else {
+      StoreU16(h + kH2Root, icb.root());
+      StoreU16(h + kH2BlockCount, icb.block_count());
+    }
+    (void)core::Store(icb, kHeaderBlock);
+  }
+  (void)core::FlushOwner(icb);
+  ClearPath(icb);
+  (void)dos::Close(icb.file_handle());
+  (void)core::ReleaseSlot(icb);
+}
+
+}  // namespace orvane::index

@@ -1,0 +1,33 @@
+// Opening and closing indexes: OpenNDX's create, open and open-and-empty,
+// with the header built or checked, and CloseNDX's header rewrite and flush.
+// The entry points' frames are in index_api.cpp.
+#ifndef ORVANE_ENGINE_INDEX_INDEX_OPEN_H_
+#define ORVANE_ENGINE_INDEX_INDEX_OPEN_H_
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/control_block.h"
+#include "orvane.h"
+
+namespace orvane::index {
+
+// The caller's variables of OpenNDX (after the name has been normalised).
+struct OpenArguments {
+  int16_t& handle;
+  int16_t& format;
+  int16_t& unique;
+  std::string& expression;
+  int16_t& key_length;
+  int16_t& numeric;
+  int16_t mode;
+};
+
+[[nodiscard]] Status OpenIndex(OpenArguments& args);
+// Always completes once `slot` is an open index: failures to write are not
+// reported, as a close can do nothing about them.
+void CloseIndex(core::ControlBlock& slot);
+
+}  // namespace orvane::index
+
+#endif  // ORVANE_ENGINE_INDEX_INDEX_OPEN_H_
