@@ -1,13 +1,34 @@
-// dbtour: the guided demonstration of the library's calls. The tour itself
-// is not part of this build yet; this program says what it will show.
+// dbtour: the guided demonstration of the library's calls, in a terminal of
+// at least 80 x 25. It builds ADDRDBF@.DMO and ADDRNDX@.DMO in the current
+// directory and deletes them at its end. Ctrl-C quits at any prompt; the
+// files are then closed and kept.
 #include <cstdio>
+#include <string>
+
+#include "demo/command_shell.h"
+#include "demo/terminal_screen.h"
+#include "demo/tour.h"
 
 int main() {
-  std::puts("DEMONSTRATION OF FILE ACCESS LIBRARY CALLS");
-  std::puts("");
-  std::puts("The guided tour is not part of this build yet. When it is, it will build a");
-  std::puts("seven-field address table, index it on a key you type, list it in index");
-  std::puts("order, add, find and edit records, list them through an expression you type,");
-  std::puts("and finally close and delete both files.");
+  using orvane::demo::TourEnding;
+  std::string error;
+  auto screen = orvane::demo::TerminalScreen::Open(error);
+  if (!screen) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  orvane::demo::CommandShell shell;
+  const TourEnding ending = orvane::demo::RunTour(*screen, shell);
+  screen->Close();
+  switch (ending) {
+    case TourEnding::kFinished:
+      return 0;
+    case TourEnding::kEndedScreenKept:
+      screen->Dump();
+      return 1;
+    case TourEnding::kInputEnded:
+      std::fprintf(stderr, "dbtour: tour ended early; any files it had open were closed and kept.\n");
+      return 130;
+  }
   return 0;
 }
