@@ -165,14 +165,18 @@ TEST_F(CompilerTest, HandleFailuresWriteOnlyTheStatus) {
   int16_t defining = 0, status = -1, type = kLayoutDbase3, number = 0;
   OpenDBF(defining, status, "NEW", type, kModeCreateReplace);
   DefineSTR(defining, status, number, "A", "C", 1, 0);
+  int16_t index = 0, format = kLayoutDbase3, unique = 0, key_length = 10, numeric = 0;
+  std::string key = "FNAME";
+  OpenNDX(index, status, "PEOPLE", format, unique, key, key_length, numeric, kModeCreateReplace);
+  ASSERT_EQ(status, kOk);
   int16_t closed = people;
   CloseDBF(closed, status, kCloseNormal);
   ASSERT_EQ(status, kOk);
   struct {
     int16_t handle;
     int16_t status;
-  } cases[] = {{people, kBadHandle}, {-1, kBadHandle}, {999, kBadHandle},
-               {defining, kStructureState}};
+  } cases[] = {{people, kBadHandle}, {index, kBadHandle}, {-1, kBadHandle},
+               {999, kBadHandle}, {defining, kStructureState}};
   for (const auto& c : cases) {
     Compiled out{-1, "keep", "K"};
     CompEXP(c.handle, out.status, "1", out.code, out.type);
@@ -202,11 +206,13 @@ TEST_F(CompilerTest, NestingFailsWithNoRoomWhenTheWorkAreaIsSpent) {
   const auto nested_sums = [](size_t depth) {
     return Repeat("1+(", depth) + "1" + std::string(depth, ')');
   };
-  const Compiled fits = Compile(nested_sums(45));
+  // Each level holds 20 bytes: a type entry, an operand, a parenthesis and
+  // the five binary levels inside it.
+  const Compiled fits = Compile(nested_sums(50));
   ASSERT_EQ(fits.status, kOk);
-  EXPECT_EQ(Eval(fits.code).result, " 46");
+  EXPECT_EQ(Eval(fits.code).result, " 51");
   const std::vector<std::string> too_deep = {
-      nested_sums(60),
+      nested_sums(51),
       std::string(100000, '(') + "1" + std::string(100000, ')'),
       std::string(100000, '-') + "1",
       Repeat(".NOT. ", 50000) + "1 = 1",
