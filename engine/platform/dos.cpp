@@ -186,7 +186,7 @@ uint16_t Write(uint8_t handle, const void* buffer, uint16_t count, uint16_t& don
     file->size = file->position;
     return kSuccess;
   }
-  const uint32_t allowed = TakeDiskBudget(count);
+  const uint32_t allowed = TakeDiskBudget(file->position, file->size, count);
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   int error = 0;
   while (done < allowed) {

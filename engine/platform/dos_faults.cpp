@@ -1,6 +1,7 @@
 // Planned failures of the DOS stand-in's services, for tests.
 #include "engine/platform/dos_faults.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -46,11 +47,13 @@ uint16_t CheckFault(Service service) {
   return 0;
 }
 
-uint32_t TakeDiskBudget(uint32_t count) {
+uint32_t TakeDiskBudget(uint64_t position, uint64_t size, uint32_t count) {
   if (g_disk_budget < 0) return count;
-  const uint32_t allowed = g_disk_budget < count ? static_cast<uint32_t>(g_disk_budget) : count;
-  g_disk_budget -= allowed;
-  return allowed;
+  const uint64_t end = position + count;
+  const uint64_t growth = end > size ? end - std::max(position, size) : 0;
+  const uint64_t allowed_growth = std::min<uint64_t>(growth, static_cast<uint64_t>(g_disk_budget));
+  g_disk_budget -= static_cast<int64_t>(allowed_growth);
+  return static_cast<uint32_t>(count - (growth - allowed_growth));
 }
 
 }  // namespace orvane::dos

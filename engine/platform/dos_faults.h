@@ -15,8 +15,10 @@ constexpr int kServiceCount = 9;
 
 // The `nth` call of `service` from now on (1 = the next one) fails with `code`.
 void FailNthCall(Service service, uint32_t nth, uint16_t code);
-// Writes may put at most `bytes` more bytes on disk; the write that passes the
-// budget writes what fits and fails with kDiskFull. Negative: no budget.
+// Files may grow by at most `bytes` more bytes in all, as on a disk with that
+// much space left: bytes written over a file's existing length cost nothing,
+// and the write that would grow a file past the budget writes what fits and
+// fails with kDiskFull. Negative: no budget.
 void SetDiskBudget(int64_t bytes);
 // Calls of `service` since the last ClearFaults.
 uint32_t CallCount(Service service);
@@ -25,8 +27,9 @@ void ClearFaults();
 
 // Used by the services: counts the call and gives the planned failure, or 0.
 uint16_t CheckFault(Service service);
-// Used by Write: how many of `count` bytes the budget allows (and spends them).
-uint32_t TakeDiskBudget(uint32_t count);
+// Used by Write: how many of `count` bytes written at `position` of a file of
+// `size` bytes the budget allows (and spends what grows the file).
+uint32_t TakeDiskBudget(uint64_t position, uint64_t size, uint32_t count);
 
 }  // namespace orvane::dos
 
