@@ -9,6 +9,23 @@ namespace {
 // Zeller's constants: the month factor, its divisor and the week.
 constexpr int kZeller[3] = {26, 10, 7};
 
+// The parts of each style, in order: 8 the eight digits, W day name,
+// M month name, S short month, D day, Y year without leading zeros, m d y
+// the two digits of month, day and year, / the nation's separator; any
+// other character stands for itself.
+constexpr std::string_view kStylePatterns[10] = {
+    "8",         // 0  19880901
+    "M D, Y",    // 1  September 1, 1988
+    "W M D, Y",  // 2  Thursday September 1, 1988
+    "W M D",     // 3  Thursday September 1
+    "M D",       // 4  September 1
+    "D M Y",     // 5  1 September 1988
+    "M Y",       // 6  September 1988
+    "m/d/y",     // 7  09/01/88
+    "S D, Y",    // 8  Sep 1, 1988
+    "y/m/d",     // 9  88/09/01
+};
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int Number(std::string_view digits) {
@@ -138,65 +155,20 @@ int DayOfWeek(int year, int month, int day) {
 size_t FormatDate(std::string_view digits, const DateFormat& format, char* out) {
   const DateParts date(digits, format);
   TextBuilder text(out);
-  switch (format.style) {
-    case 0:  // YYYYMMDD
-      text.Add(digits.substr(0, kDateDigits));
-      break;
-    case 2:  // day name, then style 1
-      date.DayName(text);
-      text.Add(' ');
-      [[fallthrough]];
-    case 1:  // month name, day, comma, year
-      date.MonthName(text);
-      text.Add(' ');
-      date.Day(text);
-      text.Add(", ");
-      date.Year(text);
-      break;
-    case 3:  // day name, month name, day
-      date.DayName(text);
-      text.Add(' ');
-      [[fallthrough]];
-    case 4:  // month name, day
-      date.MonthName(text);
-      text.Add(' ');
-      date.Day(text);
-      break;
-    case 5:  // day, month name, year
-      date.Day(text);
-      text.Add(' ');
-      date.MonthName(text);
-      text.Add(' ');
-      date.Year(text);
-      break;
-    case 6:  // month name, year
-      date.MonthName(text);
-      text.Add(' ');
-      date.Year(text);
-      break;
-    case 7:  // MM/DD/YY
-      text.Add(date.month_digits());
-      text.Add(date.separator());
-      text.Add(date.day_digits());
-      text.Add(date.separator());
-      text.Add(date.short_year());
-      break;
-    case 8:  // short month, day, comma, year
-      date.ShortMonth(text);
-      text.Add(' ');
-      date.Day(text);
-      text.Add(", ");
-      date.Year(text);
-      break;
-    case 9:  // YY/MM/DD
-      text.Add(date.short_year());
-      text.Add(date.separator());
-      text.Add(date.month_digits());
-      text.Add(date.separator());
-      text.Add(date.day_digits());
-      break;
-    default:
-      break;
+  for (const char part : kStylePatterns[format.style]) {
+    switch (part) {
+      case '8': text.Add(digits.substr(0, kDateDigits)); break;
+      case 'W': date.DayName(text); break;
+      case 'M': date.MonthName(text); break;
+      case 'S': date.ShortMonth(text); break;
+      case 'D': date.Day(text); break;
+      case 'Y': date.Year(text); break;
+      case 'm': text.Add(date.month_digits()); break;
+      case 'd': text.Add(date.day_digits()); break;
+      case 'y': text.Add(date.short_year()); break;
+      case '/': text.Add(date.separator()); break;
+      default: text.Add(part); break;
+    }
   }
   return text.length();
 }

@@ -10,6 +10,7 @@
 #include "engine/expr/compiler.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/core/bytes.h"
 #include "engine/expr/instructions.h"
@@ -70,8 +71,10 @@ class Compiler {
   void ParsePrimary();
   void ParsePrefix(const Token& token);
   void ParseCall(uint8_t function);
+  void ParseFixed(uint8_t function, std::initializer_list<char> types);
   char Argument();
-  void ParseForm3(uint8_t function);
+  void ParsePad(uint8_t function);
+  void ParseStringOf(uint8_t function);
   void ParseOptionalCount(uint8_t function, char first);
   void ParseIif();
   void ParseInstr();
@@ -93,7 +96,9 @@ class Compiler {
   void BinaryOperation(const Operator& op, size_t skip);
 
   // Code.
-  void Emit(Op op, const void* operands = nullptr, size_t size = 0);
+  void Emit(Op op, const void* operands = nullptr, size_t size = 0, std::string_view tail = {});
+  void EmitText(std::string_view literal);
+  void EmitField(const Token& token);
   void EmitCall(uint8_t function, char extra = 0);
   void EmitNumber(double value);
   size_t EmitJump(Op op);
@@ -175,24 +180,11 @@ void Compiler::ParsePrimary() {
   if (!frame.held() || !Read(token)) return;
   const std::string_view text = tokens_.text();
   switch (token.kind) {
-    case TokenKind::kField: {
-      const table::FieldInfo& field = token.field;
-      const bool numeric = field.type == 'N' || field.type == 'M';
-      uint8_t operands[3];
-      core::StoreU16(operands, field.position);
-      operands[2] = field.length;
-      Emit(numeric ? Op::kPushNumericField : Op::kPushField, operands, sizeof operands);
-      return PushType(numeric ? kTypeNumeric : field.type == 'D' ? kTypeCharacter : field.type,
-                      token);
-    }
-    case TokenKind::kText: {
-      if (token.length > kMaxCodeLength) return Fail(kNoRoom);
-      std::string operands(2, '\0');
-      core::StoreU16(reinterpret_cast<uint8_t*>(operands.data()), static_cast<uint16_t>(token.length));
-      operands.append(text.substr(token.start + 1, token.length));
-      Emit(Op::kPushText, operands.data(), operands.size());
+    case TokenKind::kField:
+      return EmitField(token);
+    case TokenKind::kText:
+      EmitText(text.substr(token.start + 1, token.length));
       return PushType(kTypeCharacter, token);
-    }
     case TokenKind::kNumber: {
       // The host reads the literal as a double ("#" marks double precision).
       const std::string literal = std::string(text.substr(token.start, token.length)) + "#";
@@ -249,55 +241,41 @@ void Compiler::ParseCall(uint8_t function) {
   const Signature& signature = kSignatures[function];
   switch (signature.form) {
     case 0:  // NAME()
-      Expect(kOpClose, kMissingParenthesis);
-      break;
+      return ParseFixed(function, {});
     case 1:  // NAME(a)
-      Require(Argument() == signature.last, kTypeMismatch);
-      Expect(kOpClose, kMissingParenthesis);
-      break;
+      return ParseFixed(function, {signature.last});
     case 2:  // NAME(a, b)
-      Require(Argument() == signature.first, kTypeMismatch);
-      Expect(kOpComma, kMissingComma);
-      Require(Argument() == signature.last, kTypeMismatch);
-      Expect(kOpClose, kMissingParenthesis);
-      break;
+      return ParseFixed(function, {signature.first, signature.last});
     case 3:  // LPAD(s, n, p), RPAD(s, n, p)
-      return ParseForm3(function);
+      return ParsePad(function);
     case 4:  // STR(n, w [, d])
       return ParseOptionalCount(function, kTypeNumeric);
     case 5:  // SUBSTR(s, p [, k])
       return ParseOptionalCount(function, kTypeCharacter);
     case 6:  // STUFF(s, p, k, r)
-      Require(Argument() == kTypeCharacter, kTypeMismatch);
-      for (const char type : {kTypeNumeric, kTypeNumeric, kTypeCharacter}) {
-        Expect(kOpComma, kMissingComma);
-        Require(Argument() == type, kTypeMismatch);
-      }
-      Expect(kOpClose, kMissingParenthesis);
-      break;
+      return ParseFixed(function, {kTypeCharacter, kTypeNumeric, kTypeNumeric, kTypeCharacter});
     case 7:
       return ParseIif();
-    case 8: {  // STRING$(n, c): c is a character code or a string
-      Require(Argument() == kTypeNumeric, kTypeMismatch);
-      Expect(kOpComma, kMissingComma);
-      const char fill = Argument();
-      Require(fill == kTypeNumeric || fill == kTypeCharacter, kTypeMismatch);
-      Expect(kOpClose, kMissingParenthesis);
-      if (!ok()) return;
-      EmitCall(function, fill);
-      type_count_ -= 2;
-      return PushType(kTypeCharacter);
-    }
+    case 8:
+      return ParseStringOf(function);
     case 9:
       return ParseInstr();
     default:
       return ParseDate();
   }
+}
+
+// fixed := [ argument { "," argument } ] ")", each of its given type.
+void Compiler::ParseFixed(uint8_t function, std::initializer_list<char> types) {
+  for (const char* type = types.begin(); type != types.end(); ++type) {
+    if (type != types.begin()) Expect(kOpComma, kMissingComma);
+    Require(Argument() == *type, kTypeMismatch);
+  }
+  Expect(kOpClose, kMissingParenthesis);
   if (!ok()) return;
   EmitCall(function);
-  // Forms 0, 1 and 2 take that many arguments, STUFF four.
-  type_count_ -= signature.form == 6 ? 4 : signature.form;
-  PushType(signature.result);
+  type_count_ -= static_cast<uint32_t>(types.size());
+  PushType(kSignatures[function].result);
 }
 
 // argument := or; its type entry stays on the type stack until the call ends.
@@ -310,9 +288,9 @@ char Compiler::Argument() {
   return ok() ? TopType() : 0;
 }
 
-// LPAD(s, n, p), RPAD(s, n, p): p is a character code or a string; a
-// missing "," is a type mismatch here.
-void Compiler::ParseForm3(uint8_t function) {
+// pad := s "," n "," p ")" with p a character code or a string; a missing
+// "," is a type mismatch here.
+void Compiler::ParsePad(uint8_t function) {
   Require(Argument() == kTypeCharacter, kTypeMismatch);
   Expect(kOpComma, kTypeMismatch);
   Require(Argument() == kTypeNumeric, kTypeMismatch);
@@ -326,7 +304,21 @@ void Compiler::ParseForm3(uint8_t function) {
   PushType(kTypeCharacter);
 }
 
-// STR(n, w [, d]) and SUBSTR(s, p [, k]): an omitted count is -1.
+// STRING$(n, c) := n "," c ")" with c a character code or a string.
+void Compiler::ParseStringOf(uint8_t function) {
+  Require(Argument() == kTypeNumeric, kTypeMismatch);
+  Expect(kOpComma, kMissingComma);
+  const char fill = Argument();
+  Require(fill == kTypeNumeric || fill == kTypeCharacter, kTypeMismatch);
+  Expect(kOpClose, kMissingParenthesis);
+  if (!ok()) return;
+  EmitCall(function, fill);
+  type_count_ -= 2;
+  PushType(kTypeCharacter);
+}
+
+// STR(n, w [, d]) and SUBSTR(s, p [, k]) := a "," b [ "," c ] ")"; an
+// omitted count is -1.
 void Compiler::ParseOptionalCount(uint8_t function, char first) {
   Require(Argument() == first, kTypeMismatch);
   Expect(kOpComma, kMissingComma);
@@ -345,7 +337,8 @@ void Compiler::ParseOptionalCount(uint8_t function, char first) {
   PushType(kSignatures[function].result);
 }
 
-// IIF(c, a, b) := c JUMP_IF_FALSE else; a JUMP end; else: b; end:
+// IIF(c, a, b) := c "," a "," b ")", compiled as
+//   c JUMP_IF_FALSE else; a JUMP end; else: b; end:
 void Compiler::ParseIif() {
   Require(Argument() == kTypeLogical, kTypeMismatch);
   if (!ok()) return;
@@ -480,19 +473,40 @@ void Compiler::BinaryOperation(const Operator& op, size_t skip) {
 
 // --- Code -------------------------------------------------------------------
 
-// Writes one instruction at the end of the code, lengthening the caller's
-// string in steps of 256 bytes when it is too short.
-void Compiler::Emit(Op op, const void* operands, size_t size) {
+// Writes one instruction (its code, `size` operand bytes and the `tail`
+// bytes) at the end of the code, lengthening the caller's string in steps
+// of 256 bytes when it is too short.
+void Compiler::Emit(Op op, const void* operands, size_t size, std::string_view tail) {
   const bool closing = op == Op::kEnd || op == Op::kBad;
   if (!ok() && !closing) return;
-  const size_t length = 1 + size;
+  const size_t length = 1 + size + tail.size();
   if (!closing && emitted_ + length > kMaxCodeLength) return Fail(kNoRoom);
   if (emitted_ + length >= out_.size()) {
     host::Host().ExtendString(out_, (length + kGrowthStep - 1) / kGrowthStep * kGrowthStep);
   }
   out_[emitted_] = static_cast<char>(op);
   if (size != 0) std::memcpy(out_.data() + emitted_ + 1, operands, size);
+  if (!tail.empty()) std::memcpy(out_.data() + emitted_ + 1 + size, tail.data(), tail.size());
   emitted_ += length;
+}
+
+void Compiler::EmitText(std::string_view literal) {
+  if (literal.size() > kMaxCodeLength) return Fail(kNoRoom);
+  uint8_t length[2];
+  core::StoreU16(length, static_cast<uint16_t>(literal.size()));
+  Emit(Op::kPushText, length, sizeof length, literal);
+}
+
+// N and M fields are read as numbers, D fields as characters, others by
+// their letter.
+void Compiler::EmitField(const Token& token) {
+  const table::FieldInfo& field = token.field;
+  const bool numeric = field.type == 'N' || field.type == 'M';
+  uint8_t operands[3];
+  core::StoreU16(operands, field.position);
+  operands[2] = field.length;
+  Emit(numeric ? Op::kPushNumericField : Op::kPushField, operands, sizeof operands);
+  PushType(numeric ? kTypeNumeric : field.type == 'D' ? kTypeCharacter : field.type, token);
 }
 
 void Compiler::EmitCall(uint8_t function, char extra) {
