@@ -18,13 +18,18 @@ int main() {
     return 1;
   }
   orvane::demo::CommandShell shell;
-  const TourEnding ending = orvane::demo::RunTour(*screen, shell);
+  const orvane::demo::TourResult result = orvane::demo::RunTour(*screen, shell);
   screen->Close();
-  switch (ending) {
+  switch (result.ending) {
     case TourEnding::kFinished:
       return 0;
     case TourEnding::kEndedScreenKept:
       screen->Dump();
+      [[fallthrough]];
+    case TourEnding::kFailed:
+      // The tour's own screen cleared or left behind the message; say it once
+      // more where it stays.
+      std::fprintf(stderr, "dbtour: the tour ended after a failure: %s\n", result.failure.c_str());
       return 1;
     case TourEnding::kInputEnded:
       std::fprintf(stderr, "dbtour: tour ended early; any files it had open were closed and kept.\n");

@@ -22,7 +22,7 @@ using std::string_view;
 
 // Ends the program from inside a stage.
 struct ProgramEnd {
-  TourEnding ending;
+  TourResult result;
 };
 
 constexpr int kFieldCount = static_cast<int>(texts::kFields.size());
@@ -66,10 +66,12 @@ class Tour {
   void Colour(uint8_t foreground, uint8_t background) { out_.SetColour(foreground, background); }
   void PrintAt(int row, int column, string_view text, Cursor cursor = Cursor::kKeep);
   void Fail(string_view message, int16_t status);
+  // Fail, then end the program: through Finish, or keeping the screen.
+  [[noreturn]] void FailAndFinish(string_view message, int16_t status);
+  [[noreturn]] void FailAndEnd(string_view message, int16_t status);
   void TitleScreen();
   void WaitKey();
-  [[noreturn]] void Finish();
-  [[noreturn]] void EndKeepingScreen();
+  void ClearScreenAtEnd();
   void ShowPanel(int panel);
   void PanelText(int panel);
   void Heading(int column);
@@ -175,13 +177,22 @@ void Tour::WaitKey() {
   out_.WaitKey();
 }
 
-void Tour::Finish() {
+// What Finish does before the program ends.
+void Tour::ClearScreenAtEnd() {
   out_.ClearScreen();
   Colour(kWhite, kBlack);
-  throw ProgramEnd{TourEnding::kFinished};
 }
 
-void Tour::EndKeepingScreen() { throw ProgramEnd{TourEnding::kEndedScreenKept}; }
+void Tour::FailAndFinish(string_view message, int16_t status) {
+  Fail(message, status);
+  ClearScreenAtEnd();
+  throw ProgramEnd{{TourEnding::kFailed, Trim(string(message) + PrintedNumber(status))}};
+}
+
+void Tour::FailAndEnd(string_view message, int16_t status) {
+  Fail(message, status);
+  throw ProgramEnd{{TourEnding::kEndedScreenKept, Trim(string(message) + PrintedNumber(status))}};
+}
 
 void Tour::ShowPanel(int panel) {
   Colour(kWhite, kBlue);
@@ -269,8 +280,7 @@ void Tour::BuildTable() {
   open_mode_ = kModeCreateReplace | kModeBuffered;
   OpenDBF(table_handle_, status_, table_file_, table_type_, open_mode_);
   if (status_ != kOk) {
-    Fail("Error in OpenDBF", status_);
-    Finish();
+    FailAndFinish("Error in OpenDBF", status_);
   }
   for (const texts::FieldDefinition& field : texts::kFields) {
     field_number_ = 0;
@@ -280,14 +290,12 @@ void Tour::BuildTable() {
     const int16_t decimals = 0;
     DefineSTR(table_handle_, status_, field_number_, field_name_, type, length, decimals);
     if (status_ != kOk) {
-      Fail("Error is DefineSTR", status_);
-      Finish();
+      FailAndFinish("Error is DefineSTR", status_);
     }
   }
   CommitSTR(table_handle_, status_);
   if (status_ != kOk) {
-    Fail("", status_);
-    Finish();
+    FailAndFinish("", status_);
   }
   for (int j = 1; j <= kFieldCount; ++j) {
     string type;
@@ -296,16 +304,14 @@ void Tour::BuildTable() {
     field_number_ = static_cast<int16_t>(j);
     ReturnSTR(table_handle_, status_, field_number_, field_name_, type, length, decimals);
     if (status_ != kOk) {
-      Fail("Error is ReturnSTR", status_);
-      Finish();
+      FailAndFinish("Error is ReturnSTR", status_);
     }
     field_labels_[j] = (Trim(field_name_) + Repeat(texts::kBullet, 10)).substr(0, 10) + ":";
     field_lengths_[j] = length;
   }
   CloseDBF(table_handle_, status_, open_mode_);
   if (status_ != kOk) {
-    Fail("Error in CloseDBF ", status_);
-    Finish();
+    FailAndFinish("Error in CloseDBF ", status_);
   }
 }
 
@@ -313,8 +319,7 @@ void Tour::FillTable() {
   open_mode_ = kModeOpen | kModeBuffered;
   OpenDBF(table_handle_, status_, table_file_, table_type_, open_mode_);
   if (status_ != kOk) {
-    Fail("Error in OpenDBF ", status_);
-    Finish();
+    FailAndFinish("Error in OpenDBF ", status_);
   }
   Colour(kWhite, kBlue);
   out_.Locate(9, 1);
@@ -323,16 +328,14 @@ void Tour::FillTable() {
     record_number_ = 0;
     PutREC(table_handle_, status_, record_number_, record_);
     if (status_ != kOk) {
-      Fail("Error in PutREC ", status_);
-      Finish();
+      FailAndFinish("Error in PutREC ", status_);
     }
     out_.PrintLine(NumberText(record_number_) + "." + record_);
   }
   const int16_t close_mode = kCloseNormal;
   CloseDBF(table_handle_, status_, close_mode);
   if (status_ != kOk) {
-    Fail("Error in CloseDBF ", status_);
-    Finish();
+    FailAndFinish("Error in CloseDBF ", status_);
   }
 }
 
@@ -379,8 +382,7 @@ void Tour::BuildIndex() {
   OpenNDX(index_handle_, status_, index_file_, format, unique, key_expression_, key_length,
           numeric, mode);
   if (status_ != kOk) {
-    Fail("Error in OpenNDX", status_);
-    Finish();
+    FailAndFinish("Error in OpenNDX", status_);
   }
   for (double r = 1; r <= total_records_; ++r) {
     GetREC(table_handle_, status_, r, record_);
@@ -480,10 +482,7 @@ void Tour::LoadFields() {
   for (int i = 1; i <= kFieldCount; ++i) {
     field_number_ = static_cast<int16_t>(i);
     GetFLD(table_handle_, status_, field_number_, field_name_, field_data_, record_);
-    if (status_ != kOk) {
-      out_.PrintLine(PrintedNumber(status_));
-      EndKeepingScreen();
-    }
+    if (status_ != kOk) FailAndEnd("", status_);
     field_values_[i] = field_data_;
   }
 }
@@ -500,8 +499,7 @@ void Tour::AddRecord() {
   record_number_ = 0;
   PutREC(table_handle_, status_, record_number_, record_);
   if (status_ != kOk) {
-    Fail("Error in PutREC", status_);
-    EndKeepingScreen();
+    FailAndEnd("Error in PutREC", status_);
   }
   total_records_ = record_number_;
   EvalEXP(status_, compiled_key_, record_number_, record_, result_);
@@ -530,8 +528,7 @@ void Tour::FindRecord() {
   }
   GetREC(table_handle_, status_, record_number_, record_);
   if (status_ != kOk) {
-    Fail("Error in GetREC ", status_);
-    EndKeepingScreen();
+    FailAndEnd("Error in GetREC ", status_);
   }
   LoadFields();
 }
@@ -712,7 +709,7 @@ void Tour::Run() {
 
   ShowPanel(texts::kLastPanel);
   WaitKey();
-  Finish();
+  ClearScreenAtEnd();
 }
 
 // Closes what a tour that ended early left open, so that no record or key
@@ -726,18 +723,18 @@ void Tour::CloseOpenFiles() {
 
 }  // namespace
 
-TourEnding RunTour(Screen& screen, CommandShell& shell) {
+TourResult RunTour(Screen& screen, CommandShell& shell) {
   Tour tour(screen, shell);
-  TourEnding ending = TourEnding::kFinished;
+  TourResult result;
   try {
     tour.Run();
   } catch (const ProgramEnd& end) {
-    ending = end.ending;
+    result = end.result;
   } catch (const InputEnded&) {
-    ending = TourEnding::kInputEnded;
+    result.ending = TourEnding::kInputEnded;
   }
   tour.CloseOpenFiles();
-  return ending;
+  return result;
 }
 
 }  // namespace orvane::demo

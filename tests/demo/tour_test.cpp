@@ -10,6 +10,7 @@
 
 #include "demo/memory_screen.h"
 #include "demo/screen_grid.h"
+#include "engine/platform/dos_faults.h"
 #include "tests/support/engine_fixture.h"
 
 namespace orvane::demo {
@@ -58,6 +59,10 @@ class TourTest : public EngineTest {
     EngineTest::SetUp();
     NewScreen();
   }
+  void TearDown() override {
+    dos::ClearFaults();
+    EngineTest::TearDown();
+  }
 
   // A fresh screen with no keys, recording what it shows at every wait.
   void NewScreen() {
@@ -90,7 +95,7 @@ class TourTest : public EngineTest {
     return waits;
   }
 
-  TourEnding Run() {
+  TourResult Run() {
     CommandShell shell;
     return RunTour(screen_, shell);
   }
@@ -137,7 +142,7 @@ TEST_F(TourTest, FullTourOnLastNamesWithAKeyChange) {
   const size_t deleted = Key();
   const size_t thanks = Key();
 
-  EXPECT_EQ(Run(), TourEnding::kFinished);
+  EXPECT_EQ(Run().ending, TourEnding::kFinished);
   EXPECT_EQ(screen_.KeysLeft(), 0u);
 
   // Title screen.
@@ -293,7 +298,7 @@ TEST_F(TourTest, RefusedKeysAFailedFindAndAnUnchangedKey) {
   const size_t edited = Key();
   const size_t keys = Key();
 
-  EXPECT_EQ(Run(), TourEnding::kInputEnded);
+  EXPECT_EQ(Run().ending, TourEnding::kInputEnded);
 
   EXPECT_EQ(Row(unknown + 7, 19, 18, 43), "NOSUCH  cannot be used to build Index keys.");
   EXPECT_EQ(ColourAt(unknown + 7, 19, 18), kReverse);
@@ -359,7 +364,7 @@ TEST_F(TourTest, ListingEntryIsPrefixedOrReplacedByTheDefault) {
     Key();
     Line(c.entry);
     const size_t listing = Key();
-    EXPECT_EQ(Run(), TourEnding::kInputEnded);
+    EXPECT_EQ(Run().ending, TourEnding::kInputEnded);
     const std::string heading = Row(listing, 7, 12, 80 - 11);
     EXPECT_EQ(heading.substr(0, std::min(heading.size(), c.heading.size())),
               c.heading.substr(0, heading.size()));
@@ -376,7 +381,7 @@ TEST_F(TourTest, KeyThatFailsOnTheBlankRecordBuildsNoIndexAndTheTourGoesOn) {
   Lines({"A", "", "", "", "", "", ""});
   const size_t keys = Key();
 
-  EXPECT_EQ(Run(), TourEnding::kInputEnded);
+  EXPECT_EQ(Run().ending, TourEnding::kInputEnded);
   // No index: the listing says so once and lists nothing, the key list is empty.
   EXPECT_EQ(Row(listing, 23, 1, 58), "CALLS: OpenNDX(), CompEXP(), EvalEXP(), GetREC(), AddKEY()");
   int said = 0;
@@ -393,8 +398,39 @@ TEST_F(TourTest, StageOneReplacesFilesLeftFromAnEarlierRun) {
   for (int i = 0; i < 4; ++i) Key();
   Line("LNAME");
   const size_t indexed = Key();
-  EXPECT_EQ(Run(), TourEnding::kInputEnded);
+  EXPECT_EQ(Run().ending, TourEnding::kInputEnded);
   ExpectRecordListing(indexed, {2, 7, 5, 1, 6, 4, 3});
+}
+
+TEST_F(TourTest, FailureInStageOneFinishesWithAClearedScreenAndReportsIt) {
+  Key();
+  Key();
+  dos::FailNthCall(dos::Service::kCreate, 1, 5);
+  const TourResult result = Run();
+  EXPECT_EQ(result.ending, TourEnding::kFailed);
+  EXPECT_EQ(result.failure, "Error in OpenDBF 5");
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(screen_.Text(row), std::string(80, ' ')) << row;
+  EXPECT_TRUE(fs::is_empty(dir()));
+}
+
+TEST_F(TourTest, FailedAppendInStageFiveEndsKeepingTheScreenAndTheTable) {
+  for (int i = 0; i < 4; ++i) Key();
+  Line("LNAME");
+  Key();
+  const std::vector<size_t> entry = Lines(kNewEntries);
+  // The disk fills up while the new record is typed.
+  screen_.Observe([this, last = entry.back()](const MemoryScreen&, size_t taken) {
+    if (taken == last) dos::SetDiskBudget(0);
+  });
+  const TourResult result = Run();
+
+  EXPECT_EQ(result.ending, TourEnding::kEndedScreenKept);
+  EXPECT_EQ(result.failure, "Error in PutREC 39");
+  EXPECT_EQ(screen_.Text(16, 1, 20), "Error in PutREC 39  ");
+  EXPECT_EQ(screen_.Text(15, 18, 24), "PHONE\xF9\xF9\xF9\xF9\xF9:(302)555-0110");
+  const auto table = ReadFile(dir() / "ADDRDBF@.DMO");
+  ASSERT_GT(table.size(), 8u);
+  EXPECT_EQ(table[4], 7);  // the seven records, closed in good order
 }
 
 }  // namespace
