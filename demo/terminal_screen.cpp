@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <map>
 
 #include "demo/cp437.h"
@@ -131,7 +132,15 @@ std::unique_ptr<TerminalScreen> TerminalScreen::Open(std::string& error) {
     return nullptr;
   }
   g_terminal_taken = true;
-  static const bool registered = std::atexit(RestoreTerminal) == 0;
+  static const bool registered = [] {
+    // Exits through exit() and through std::terminate give the terminal back too.
+    static const std::terminate_handler previous = std::set_terminate([] {
+      RestoreTerminal();
+      if (previous != nullptr) previous();
+      std::abort();
+    });
+    return std::atexit(RestoreTerminal) == 0;
+  }();
   (void)registered;
   if (!BigEnough()) {
     error = SizeMessage();

@@ -20,7 +20,7 @@ trap cleanup EXIT
 start() {
   mkdir -p "$work/$1"
   tm new-session -d -s "$1" -x "$2" -y "$3" -c "$work/$1" \
-    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 '$dbtour'; echo EXIT=\$?; sleep 600"
+    "env TERM=screen LANG=C.UTF-8 LC_ALL=C.UTF-8 '$dbtour'; echo EXIT=\$?; sleep 600"
 }
 screen_of() { tm capture-pane -p -t "$1"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
