@@ -35,11 +35,16 @@ wait_for() {
   screen_of "$1"
   return 1
 }
-# expect_row NAME ROW TEXT: row ROW (1-based) of the screen begins with TEXT.
+# expect_row NAME ROW TEXT: row ROW (1-based) of the screen begins with TEXT
+# (within 10 s, as the terminal may still be drawing).
 expect_row() {
   local row
-  row=$(screen_of "$1" | sed -n "${2}p")
-  [[ "$row" == "$3"* ]] || fail "row $2 is '$row', expected it to begin with '$3'"
+  for _ in $(seq 100); do
+    row=$(screen_of "$1" | sed -n "${2}p")
+    [[ "$row" == "$3"* ]] && return 0
+    sleep 0.1
+  done
+  fail "row $2 is '$row', expected it to begin with '$3'"
 }
 keys() { tm send-keys -t "$1" "${@:2}"; }
 # entry NAME TEXT: types TEXT and Enter.
