@@ -128,6 +128,16 @@ TEST_F(EvaluatorTest, ValueStackGrowsToItsLimitAndNoFurther) {
   EXPECT_EQ(Run("SPACE(800)").status, kNoRoom);
 }
 
+// Empty operands pass the type checks of "+" and the relations between
+// themselves, but leave no value to work on.
+TEST_F(EvaluatorTest, EmptyOperandsCompileButLeaveNoValue) {
+  for (const char* text : {"() + ()", "() = ()"}) {
+    const Compiled out = Compile(text);
+    EXPECT_EQ(out.status, kOk) << text;
+    EXPECT_EQ(Eval(out.code).status, kStackEmpty) << text;
+  }
+}
+
 // Byte strings that CompEXP never makes.
 TEST_F(EvaluatorTest, DamagedCompiledStringsNeverReadOutsideThemselves) {
   struct {
