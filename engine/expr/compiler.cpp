@@ -5,8 +5,10 @@
 // Nesting is charged against the work area as the parser descends: each
 // grammar procedure 2 bytes, a parenthesis 2 more (14 a nesting level), a
 // function argument 4 more (16), the right operand of a binary operator 2,
-// the branches of IIF 2. With the type stack's 4 bytes an entry, some 50
-// nested parenthesised sums still compile; deeper ones fail with kNoRoom.
+// the branches of IIF 2. A prefix operator nests through the procedures of
+// its operand, so a chain of them is charged as well. With the type stack's
+// 4 bytes an entry, 50 nested parenthesised sums still compile; deeper ones
+// fail with kNoRoom, and no expression can exhaust the process stack.
 #include "engine/expr/compiler.h"
 
 #include <cstring>
