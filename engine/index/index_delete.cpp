@@ -62,9 +62,9 @@ Status Climb(Repair& repair, uint16_t block, const Node& x) {
         p.set_record(j, work.record());
         std::memcpy(p.key(j), work.key(), icb.key_length());
       }
-      return core::Store(icb, p_block);
+      return StoreNode(icb, p_block, p);
     }
-    if (Status s = core::Store(icb, p_block); s != kOk) return s;
+    if (Status s = StoreNode(icb, p_block, p); s != kOk) return s;
     if (p_block == icb.root()) return kOk;
     d = p.count() == 0 ? p.child(0) : p_block;
   }
@@ -78,7 +78,7 @@ Status Remove(Repair& repair, uint16_t block, uint32_t i) {
     if (Status s = FetchNode(icb, block, x); s != kOk) return s;
     if (i >= x.count()) return kNotAnIndex;
     x.Remove(i);
-    if (Status s = core::Store(icb, block); s != kOk) return s;
+    if (Status s = StoreNode(icb, block, x); s != kOk) return s;
     if (block == icb.root()) return FinishAtRoot(icb, x);
     if (x.count() > 0) {
       if (i < x.count()) return kOk;
@@ -103,7 +103,7 @@ Status Remove(Repair& repair, uint16_t block, uint32_t i) {
     repair.NewSeparator(p, p.count() - 1u);
     repair.separator_changed = true;
     p.set_count(static_cast<uint8_t>(p.count() - 1));
-    if (Status s = core::Store(icb, p_block); s != kOk) return s;
+    if (Status s = StoreNode(icb, p_block, p); s != kOk) return s;
     if (p_block == icb.root()) return FinishAtRoot(icb, p);
     return Climb(repair, p_block, p);
   }

@@ -48,7 +48,8 @@ Status CopyNode(IndexControlBlock& icb, uint16_t block, Image& image) {
 Status WriteImage(IndexControlBlock& icb, const Image& image) {
   if (Status s = core::Claim(icb, image.block); s != kOk) return s;
   std::memcpy(core::CurrentBytes(icb), image.bytes.data(), kBlockSize);
-  return core::Store(icb, image.block);
+  Node node(core::CurrentBytes(icb), NodeFormat::Of(icb));
+  return StoreNode(icb, image.block, node);
 }
 
 bool Holds(const std::vector<Image>& images, uint16_t block) {
@@ -201,7 +202,7 @@ Status AddKey(core::ControlBlock& slot, const std::string& text, double record) 
   if (i > node.count()) return kNotAnIndex;
   if (!node.full()) {
     node.Insert(i, 0, work.record(), work.key(), work.compare_length());
-    return core::Store(icb, block);
+    return StoreNode(icb, block, node);
   }
   Pending pending;
   std::memcpy(pending.key.data(), work.key(), kMaxKeyLength);

@@ -81,6 +81,13 @@ class Node {
                 std::min<uint8_t>(length, f_.key_length));
     set_count(static_cast<uint8_t>(count() + 1));
   }
+  // Zeroes the bytes after the trailing pointer. Their content is free, but
+  // readers elsewhere look at them as if they were one more entry, so they
+  // never keep stale keys.
+  void ClearTail() {
+    uint8_t* end = entry(count()) + f_.widths.pointer;
+    std::memset(end, 0, bytes_ + kBlockSize - end);
+  }
   // Removes entry i, moving the later entries and the trailing pointer down.
   void Remove(uint32_t i) {
     std::memmove(entry(i), entry(i + 1), f_.entry_size * (count() - i - 1) + f_.widths.pointer);
@@ -91,6 +98,12 @@ class Node {
   uint8_t* bytes_ = nullptr;
   NodeFormat f_{};
 };
+
+// Stores a node changed in the current buffer.
+[[nodiscard]] inline Status StoreNode(IndexControlBlock& icb, uint16_t block, Node& node) {
+  node.ClearTail();
+  return core::Store(icb, block);
+}
 
 // Fetches node `block` into the current buffer and checks its count; a
 // block number outside the file or a count the node cannot hold is a damaged

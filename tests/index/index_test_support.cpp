@@ -62,6 +62,7 @@ class Checker {
         if (!Visit(child, depth + 1, false, sub_last)) return false;
         if (before == report_.entries.size()) return Fail("empty subtree under an entry", block);
         if (sub_last != entry) return Fail("separator differs from its subtree's last entry", block);
+        if (!is_root && record != 0) report_.inner_copies.push_back(entry);
       }
       last = entry, have_last = true;
     }

@@ -91,6 +91,9 @@ struct TreeReport {
   uint16_t root = 0;
   uint16_t block_count = 0;
   int depth = 0;                  // levels on the deepest path
+  // Branch entries of branch nodes other than the root whose record number
+  // is not 0 (what some readers list a second time).
+  std::vector<Entry> inner_copies;
 };
 
 TreeReport CheckTree(const std::filesystem::path& path);
