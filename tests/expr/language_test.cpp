@@ -100,6 +100,7 @@ TEST_F(LanguageTest, FieldNamedLikeAFunctionIsReachedWithoutParenthesis) {
   EXPECT_EQ(Run("LEN(len)", record, 1, people).result, " 3");
 }
 
+// Names of ten characters and the colon of the older layout resolve.
 TEST_F(LanguageTest, FieldsOfTheDbase2LayoutResolve) {
   int16_t handle = 0, status = -1, type = kLayoutDbase2, number = 0;
   OpenDBF(handle, status, "OLD", type, kModeCreateReplace);
@@ -107,9 +108,12 @@ TEST_F(LanguageTest, FieldsOfTheDbase2LayoutResolve) {
   DefineSTR(handle, status, number, "A:B", "C", 4, 0);
   number = 0;
   DefineSTR(handle, status, number, "QTY", "N", 5, 1);
+  number = 0;
+  DefineSTR(handle, status, number, "ABCDEFGHIJ", "C", 2, 0);
   CommitSTR(handle, status);
   ASSERT_EQ(status, kOk);
-  EXPECT_EQ(Run("a:b + STR(qty * 2, 6, 1)", " abcd 12.5", 1, handle).result, "abcd  25.0");
+  EXPECT_EQ(Run("a:b + STR(qty * 2, 6, 1) + abcdefghij", " abcd 12.5xy", 1, handle).result,
+            "abcd  25.0xy");
 }
 
 }  // namespace
