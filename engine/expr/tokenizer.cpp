@@ -164,7 +164,8 @@ void Tokenizer::ReadOperator(Token& token) {
   }
   position_ += length;
   for (uint8_t number = 0; number < kOperatorCount; ++number) {
-    if (kOperators[number].spelling == std::string_view(spelling, 5)) {
+    const std::string_view candidate = kOperators[number].spelling;
+    if (candidate[0] == spelling[0] && candidate == std::string_view(spelling, 5)) {
       token.kind = TokenKind::kOperator;
       token.value = number;
       token.precedence = kOperators[number].precedence;
