@@ -7,13 +7,14 @@
 // engine's pool is made afresh: with the default pool (DBPOOL unset, 64 KB)
 // and with the largest pool DBPOOL gives (DBPOOL=65535: as much as the
 // host's heap allows, 512 KB); the second run's phases end in "-pool-max".
-// shapelib has no record call: its phases write or read the seven fields of
+// Times are the process's CPU time (system calls included), so that other
+// work on a shared machine does not count. shapelib has no record call: its phases write or read the seven fields of
 // each record, which is what a record costs there. The "-fields" phases add
 // the seven PutFLD / GetFLD calls per record to ours, for the same view.
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,13 +84,25 @@ Data MakeData() {
   return d;
 }
 
+// The CPU time this process has used, in ns: on a machine shared with other
+// work the figures then count our own work only, system calls included.
+double CpuNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+// Phases whose name contains this text run; all run when it is empty (the
+// program's one optional argument, for looking at one phase alone).
+std::string g_only;
+
 // Times `work` over kRecords records and prints its line.
 template <typename Work>
 void Phase(const std::string& name, Work&& work) {
-  const auto start = std::chrono::steady_clock::now();
+  if (name.find(g_only) == std::string::npos) return;
+  const double start = CpuNanoseconds();
   const uint64_t check = work();
-  const auto stop = std::chrono::steady_clock::now();
-  const double ns = std::chrono::duration<double, std::nano>(stop - start).count();
+  const double ns = CpuNanoseconds() - start;
   std::printf("%s %u %.1f\n", name.c_str(), kRecords, ns / kRecords);
   std::fflush(stdout);
   if (check == 0) std::fprintf(stderr, "%s: nothing was read\n", name.c_str());
@@ -246,7 +259,8 @@ void InChild(Body&& body) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc > 1) g_only = argv[1];
   std::printf("# buffered phases: default pool (DBPOOL unset); \"-pool-max\": DBPOOL=65535\n");
   namespace fs = std::filesystem;
   const fs::path home = fs::current_path();

@@ -110,10 +110,24 @@ class FieldWalk {
 
   // Fills `field` with the next field and gives true, or gives false at the end.
   bool Next(FieldInfo& field) {
+    if (!Skip()) return false;
+    Describe(field);
+    return true;
+  }
+
+  // Steps past the next field without describing it; false at the end.
+  bool Skip() {
     if (number_ >= layout_->max_fields || offset_ + layout_->field_size > end_) return false;
-    uint8_t* d = header_ + offset_;
-    if (d[0] == kFieldTerminator) return false;
-    field.number = ++number_;
+    if (header_[offset_] == kFieldTerminator) return false;
+    ++number_;
+    offset_ = static_cast<uint16_t>(offset_ + layout_->field_size);
+    return true;
+  }
+
+  // Describes the field the last Next or Skip stepped past.
+  void Describe(FieldInfo& field) const {
+    uint8_t* d = header_ + offset_ - layout_->field_size;
+    field.number = number_;
     field.descriptor = d;
     field.name = d;
     field.name_length = 0;
@@ -122,8 +136,6 @@ class FieldWalk {
     field.length = d[layout_->field_length];
     field.decimals = d[layout_->field_decimals];
     field.position = core::LoadU16(d + layout_->field_position);
-    offset_ = static_cast<uint16_t>(offset_ + layout_->field_size);
-    return true;
   }
 
   // The header offset where the next descriptor (or the terminator) stands.
@@ -136,6 +148,17 @@ class FieldWalk {
   uint16_t offset_;
   uint16_t number_ = 0;
 };
+
+// Field `number` (from 1); false when the table has fewer fields.
+inline bool FindFieldNumbered(const TableControlBlock& table, uint16_t number, FieldInfo& found) {
+  FieldWalk walk(table);
+  for (uint16_t n = 0; n < number; ++n) {
+    if (!walk.Skip()) return false;
+  }
+  if (number == 0) return false;
+  walk.Describe(found);
+  return true;
+}
 
 // The first field whose stored name equals `name` (`length` bytes, already
 // normalised by the caller) followed by its NUL; false when none does.

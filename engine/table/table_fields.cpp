@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/host/host_services.h"
+#include "engine/table/table_copy.h"
 
 namespace orvane::table {
 namespace {
@@ -17,17 +18,6 @@ Status LookupName(const std::string& name, char (&out)[kFieldNameSize], size_t& 
     out[length++] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
   }
   return kOk;
-}
-
-Status FieldNumbered(const TableControlBlock& table, uint16_t number, FieldInfo& found) {
-  FieldInfo field;
-  for (FieldWalk walk(table); walk.Next(field);) {
-    if (field.number == number) {
-      found = field;
-      return kOk;
-    }
-  }
-  return kNoSuchField;
 }
 
 // The field's place in `record`; a field that would not lie inside it (only
@@ -49,7 +39,9 @@ Status Select(const TableControlBlock& table, int16_t number, const std::string&
 
 Status SelectField(const TableControlBlock& table, int16_t number, const std::string& name,
                    FieldInfo& field) {
-  if (number != 0) return FieldNumbered(table, static_cast<uint16_t>(number), field);
+  if (number != 0) {
+    return FindFieldNumbered(table, static_cast<uint16_t>(number), field) ? kOk : kNoSuchField;
+  }
   char wanted[kFieldNameSize];
   size_t length = 0;
   if (Status s = LookupName(name, wanted, length); s != kOk) return s;
@@ -60,18 +52,22 @@ Status SelectField(const TableControlBlock& table, int16_t number, const std::st
 
 void SetCallerString(std::string& var, const void* bytes, size_t count) {
   if (var.size() != count) host::Host().SizeString(var, count);
-  if (count != 0) std::memcpy(var.data(), bytes, count);
+  CopyBytes(var.data(), bytes, count);
 }
 
 Status GetField(const TableControlBlock& table, int16_t& number, std::string& name,
                 std::string& data, const std::string& record) {
   FieldInfo field;
   if (Status s = Select(table, number, name, record, field); s != kOk) return s;
-  // The bytes are taken before any variable is written: the caller may have
-  // passed the record string as one of the outputs too.
-  char bytes[UINT8_MAX];
-  std::memcpy(bytes, record.data() + field.position, field.length);
   number = static_cast<int16_t>(field.number);
+  const char* bytes = record.data() + field.position;
+  // The caller may have passed the record string as an output too: then the
+  // field's bytes are taken before any output is written.
+  char copy[UINT8_MAX];
+  if (&data == &record || &name == &record) {
+    CopyBytes(copy, bytes, field.length);
+    bytes = copy;
+  }
   SetCallerString(name, field.name, field.name_length);
   SetCallerString(data, bytes, field.length);
   return kOk;
@@ -84,7 +80,7 @@ Status PutField(const TableControlBlock& table, int16_t& number, std::string& na
   const bool fits = data.size() == field.length;
   // The record is changed before the name is handed back, so that a name
   // variable that is the record string itself never shifts the copy.
-  if (fits) std::memcpy(record.data() + field.position, data.data(), field.length);
+  if (fits) CopyBytes(record.data() + field.position, data.data(), field.length);
   number = static_cast<int16_t>(field.number);
   SetCallerString(name, field.name, field.name_length);
   return fits ? kOk : kBadFieldLength;

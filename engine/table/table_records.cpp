@@ -8,6 +8,7 @@
 #include "engine/core/file_layer.h"
 #include "engine/core/pool.h"
 #include "engine/host/host_services.h"
+#include "engine/table/table_copy.h"
 
 namespace orvane::table {
 namespace {
@@ -42,7 +43,7 @@ Status ReadThroughCache(TableControlBlock& table, uint32_t position, uint8_t* ou
     const auto offset = static_cast<uint16_t>(position % kUnitSize);
     if (Status s = core::Fetch(table, block); s != kOk) return s;
     const auto piece = static_cast<uint16_t>(std::min<uint32_t>(length - done, kUnitSize - offset));
-    std::memcpy(out + done, core::CurrentBytes(table) + offset, piece);
+    CopyBytes(out + done, core::CurrentBytes(table) + offset, piece);
     done = static_cast<uint16_t>(done + piece);
     position += piece;
     table.set_block_offset(static_cast<uint16_t>(offset + piece));
@@ -67,7 +68,7 @@ Status WriteThroughCache(TableControlBlock& table, uint32_t position, const uint
     const auto offset = static_cast<uint16_t>(position % kUnitSize);
     if (Status s = core::Fetch(table, block); s != kOk) return s;
     const auto piece = static_cast<uint16_t>(std::min<uint32_t>(length - done, kUnitSize - offset));
-    std::memcpy(core::CurrentBytes(table) + offset, in + done, piece);
+    CopyBytes(core::CurrentBytes(table) + offset, in + done, piece);
     if (!CurrentIsDirty(table)) {
       if (Status s = core::Store(table, block); s != kOk) return s;
     }
