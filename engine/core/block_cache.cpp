@@ -17,15 +17,61 @@ bool IsBufferOf(uint16_t state, uint16_t owner) {
   return (state & kStateLocked) == 0 && state != 0 && (state & kStateOwnerMask) == owner;
 }
 
-// Writes one dirty unit back to its owner's file; the dirty bit is cleared
-// only when the write succeeded.
+// Dirty buffers written back in one write at most: 64 units, 32 KB.
+constexpr uint32_t kWriteCluster = 64;
+
+// Writes one dirty unit back to its owner's file, together with the dirty
+// buffers of the same owner that follow it in the pool holding the blocks
+// that follow its block (sequential appends leave them so): one write for
+// the cluster instead of one per block. Dirty bits are cleared only when the
+// write succeeded.
 Status WriteBack(Pool& pool, uint32_t unit) {
   const uint16_t state = pool.state(unit);
-  const ControlBlock owner = SlotAt(state & kStateOwnerMask);
+  const uint16_t owner_bits = state & kStateOwnerMask;
+  const uint32_t block = pool.block(unit);
+  uint32_t count = 1;
+  while (count < kWriteCluster && unit + count < pool.units() &&
+         pool.block(unit + count) == block + count &&
+         (pool.state(unit + count) & (kStateLocked | kStateDirty | kStateOwnerMask)) ==
+             (kStateDirty | owner_bits)) {
+    ++count;
+  }
+  const ControlBlock owner = SlotAt(owner_bits);
   const Status s = WriteAt(Guard::kGuarded, owner.file_handle(), BlockOffset(pool.block(unit)),
-                           pool.unit_bytes(unit), kUnitSize);
-  if (s == kOk) pool.set_state(unit, static_cast<uint16_t>(state & ~kStateDirty));
-  return s;
+                           pool.unit_bytes(unit), static_cast<uint16_t>(kUnitSize * count));
+  if (s != kOk) return s;
+  for (uint32_t u = unit; u < unit + count; ++u) {
+    pool.set_state(u, static_cast<uint16_t>(pool.state(u) & ~kStateDirty));
+  }
+  return kOk;
+}
+
+// The first unit from `from` on whose block-number entry is `block`, or the
+// unit count. The entries are compared a group at a time without an early
+// exit, which compilers turn into a few vector compares per group; only a
+// group with a hit is looked at entry by entry.
+uint32_t NextHolding(const Pool& pool, uint32_t from, uint16_t block) {
+  const uint8_t* entries = pool.base() + pool.block_table();
+  const uint32_t units = pool.units();
+  uint8_t wanted_bytes[2];
+  StoreU16(wanted_bytes, block);
+  uint16_t wanted;  // the entry's bytes as this machine reads them
+  std::memcpy(&wanted, wanted_bytes, sizeof wanted);
+  constexpr uint32_t kGroup = 32;
+  uint32_t u = from;
+  for (; u + kGroup <= units; u += kGroup) {
+    uint16_t group[kGroup];
+    std::memcpy(group, entries + 2 * u, sizeof group);
+    uint16_t hit = 0;
+    for (uint16_t entry : group) hit |= static_cast<uint16_t>(entry == wanted ? 0xFFFF : 0);
+    if (hit != 0) break;
+  }
+  for (; u < units; ++u) {
+    uint16_t entry;
+    std::memcpy(&entry, entries + 2 * u, sizeof entry);
+    if (entry == wanted) return u;
+  }
+  return units;
 }
 
 void FreeUnit(Pool& pool, uint32_t unit) {
@@ -99,8 +145,9 @@ Status Fetch(ControlBlock& owner, uint16_t block) {
     pool.set_state(current, static_cast<uint16_t>(pool.state(current) | kStateReferenced));
     return kOk;
   }
-  for (uint32_t u = 0; u < pool.units(); ++u) {
-    if (pool.block(u) == block && IsBufferOf(pool.state(u), owner.owner())) {
+  for (uint32_t u = NextHolding(pool, 0, block); u < pool.units();
+       u = NextHolding(pool, u + 1, block)) {
+    if (IsBufferOf(pool.state(u), owner.owner())) {
       pool.set_state(u, static_cast<uint16_t>(pool.state(u) | kStateReferenced));
       owner.set_current_buffer(static_cast<uint16_t>(u));
       return kOk;
@@ -124,8 +171,9 @@ Status Fetch(ControlBlock& owner, uint16_t block) {
 Status Store(ControlBlock& owner, uint16_t block) {
   Pool pool = ThePool();
   const uint16_t current = owner.current_buffer();
-  for (uint32_t u = 0; u < pool.units(); ++u) {
-    if (pool.block(u) != block || !IsBufferOf(pool.state(u), owner.owner())) continue;
+  for (uint32_t u = NextHolding(pool, 0, block); u < pool.units();
+       u = NextHolding(pool, u + 1, block)) {
+    if (!IsBufferOf(pool.state(u), owner.owner())) continue;
     if (u != current) {
       FreeUnit(pool, u);
     } else if (owner.buffered()) {

@@ -19,6 +19,8 @@
 //     operations relies on its referenced bit alone.
 //  5. In buffered mode a stored block stays dirty until its unit is claimed
 //     again, locked, or flushed at close; otherwise it is written at once.
+//     A write-back takes along the dirty buffers of the same owner that
+//     follow in the pool holding the following blocks, in one write.
 //  6. A dirty buffer is never dropped silently: a write-back that fails
 //     leaves it dirty and fails the operation that needed the unit; a flush
 //     goes on through the owner's other buffers and reports the first failure.

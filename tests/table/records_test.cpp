@@ -159,6 +159,19 @@ TEST_F(RecordsTest, BufferedSequentialReadsTouchEachBlockOnce) {
   Close(handle);
 }
 
+TEST_F(RecordsTest, BufferedBlocksGoBackToTheFileTogether) {
+  int16_t handle = Create("T", kLayoutDbase3, kModeCreateReplace | kModeBuffered, AddressFields());
+  for (uint32_t i = 1; i <= 300; ++i) Append(handle, AddressRecord(i));
+  dos::ClearFaults();
+  Close(handle);
+  // 46 blocks held in consecutive buffers, then the header, the end mark and
+  // the cut: a handful of writes, not one per block.
+  EXPECT_LE(dos::CallCount(dos::Service::kWrite), 5u);
+  handle = Open("T");
+  for (uint32_t i = 1; i <= 300; i += 13) ASSERT_EQ(Read(handle, i), AddressRecord(i));
+  Close(handle);
+}
+
 TEST_F(RecordsTest, DbaseTwoTablesHoldAtMost65535Records) {
   Bytes file = Dbase2File({{"A", 'C', 1}}, {});
   PutU16(file, 1, 65535);
