@@ -155,8 +155,9 @@ Status Split(IndexControlBlock& icb, uint16_t block, uint32_t i, const Pending& 
 // Moves the position from the last of the keys equal to the pending key to
 // the first entry after them; kEndOfIndex when they end the index.
 Status PassEqualKeys(IndexControlBlock& icb) {
+  const uint32_t limit = StepLimit(icb);
   for (uint32_t steps = 0;; ++steps) {
-    if (steps > StepLimit(icb)) return kNotAnIndex;
+    if (steps > limit) return kNotAnIndex;
     if (Status s = Step(icb, Direction::kNext); s != kOk) return s;
     if (!CurrentEqualsWorkKey(icb)) return kOk;
   }

@@ -28,8 +28,12 @@ struct NodeFormat {
 
   static NodeFormat Of(const IndexControlBlock& icb) {
     NodeFormat f{icb.dbase3() ? kNode3 : kNode2, icb.entry_size(), icb.key_length(), 0};
-    const uint32_t room = (kBlockSize - f.widths.count - f.widths.pointer) / f.entry_size;
-    f.capacity = static_cast<uint8_t>(std::min<uint32_t>(icb.keys_per_node(), room));
+    // Only the dBASE III layout can name an entry size whose full node
+    // overflows (its count and pointer are wider); keys per node is exact
+    // otherwise, so the division is needed only for those sizes.
+    const uint8_t keys = icb.keys_per_node();
+    const uint32_t used = f.widths.count + f.widths.pointer + uint32_t{f.entry_size} * keys;
+    f.capacity = used <= kBlockSize ? keys : static_cast<uint8_t>(keys - 1);
     return f;
   }
 };

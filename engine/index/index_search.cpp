@@ -28,8 +28,9 @@ Status End(IndexControlBlock& icb, Direction direction) {
 // Goes down into the child at `pos` of `block`, landing at its first or its
 // trailing position.
 Status Enter(IndexControlBlock& icb, uint16_t& block, int& pos, Node& node, Direction direction,
-             uint32_t& depth) {
+             int64_t& depth) {
   const uint16_t child = node.child(static_cast<uint32_t>(pos));
+  if (depth < 0) depth = PathDepth(icb);  // counted only when a step goes down
   if (++depth > kMaxDepth) return kNotAnIndex;
   if (Status s = PushPath(icb, block, static_cast<uint8_t>(pos)); s != kOk) return s;
   if (Status s = FetchNode(icb, child, node); s != kOk) return s;
@@ -63,10 +64,13 @@ Status ReturnCurrent(IndexControlBlock& icb, std::string& key, double& record) {
   const double number = host::LongToReal(node.record(entry));
   if (shape.numeric && shape.dbase3) {
     host::Host().NumberText(core::LoadF64(node.key(entry)), 0, key);
-  } else {
-    const std::string text = TextFromKey(shape, node.key(entry));
+  } else if (shape.numeric) {
+    const std::string text = PackedText(node.key(entry), shape.key_type);
     if (key.size() != text.size()) host::Host().SizeString(key, text.size());
     std::copy(text.begin(), text.end(), key.begin());
+  } else {
+    if (key.size() != shape.key_length) host::Host().SizeString(key, shape.key_length);
+    std::copy_n(node.key(entry), shape.key_length, key.begin());
   }
   record = number;
   return kOk;
@@ -80,8 +84,9 @@ Status Greater(IndexControlBlock& icb, const std::string& text) {
     if (s = FetchNode(icb, icb.current_block(), node); s != kOk) return Fail(icb, s);
     return icb.current_entry() < node.count() ? kOk : kEndOfIndex;
   }
+  const uint32_t limit = StepLimit(icb);
   for (uint32_t steps = 0; s == kOk; ++steps) {
-    if (steps > StepLimit(icb)) return Fail(icb, kNotAnIndex);
+    if (steps > limit) return Fail(icb, kNotAnIndex);
     if (s = Step(icb, Direction::kNext); s != kOk) return s;
     if (!CurrentEqualsWorkKey(icb)) return kOk;
   }
@@ -149,12 +154,13 @@ Status Step(IndexControlBlock& icb, Direction direction) {
   uint16_t block = icb.current_block();
   Node node;
   if (Status s = FetchNode(icb, block, node); s != kOk) return Fail(icb, s);
-  uint32_t depth = PathDepth(icb);
+  int64_t depth = -1;
   int pos = std::min<int>(icb.current_entry(), node.count());
   // A position whose pointer leads down has not been visited yet.
   if (node.child(static_cast<uint32_t>(pos)) == 0) pos += next ? 1 : -1;
+  const uint32_t limit = StepLimit(icb);
   for (uint32_t visits = 0;; ++visits) {
-    if (visits > StepLimit(icb)) return Fail(icb, kNotAnIndex);
+    if (visits > limit) return Fail(icb, kNotAnIndex);
     if (pos >= 0 && pos <= node.count()) {
       if (node.child(static_cast<uint32_t>(pos)) != 0) {
         if (Status s = Enter(icb, block, pos, node, direction, depth); s != kOk) return Fail(icb, s);
@@ -168,7 +174,7 @@ Status Step(IndexControlBlock& icb, Direction direction) {
       continue;
     }
     if (!PopPath(icb)) return End(icb, direction);
-    --depth;
+    if (depth > 0) --depth;
     block = icb.current_block();
     if (Status s = FetchNode(icb, block, node); s != kOk) return Fail(icb, s);
     pos = std::min<int>(icb.current_entry(), node.count()) + (next ? 1 : -1);
@@ -191,8 +197,9 @@ Status Locate(IndexControlBlock& icb, const std::string& text, int compare_lengt
   ClearPath(icb);
   if (Status s = Descend(icb, EqualMode::kFirst); s != kOk || record == 0) return s;
   const uint32_t wanted = icb.dbase3() ? record : (record & 0xFFFF);
+  const uint32_t limit = StepLimit(icb);
   for (uint32_t steps = 0;; ++steps) {
-    if (steps > StepLimit(icb)) return Fail(icb, kNotAnIndex);
+    if (steps > limit) return Fail(icb, kNotAnIndex);
     Node node(core::CurrentBytes(icb), NodeFormat::Of(icb));
     if (node.record(icb.current_entry()) == wanted) return kOk;
     if (Status s = Step(icb, Direction::kNext); s != kOk) return s;
