@@ -163,6 +163,11 @@ TEST_F(OpenCloseTest, CreateActionsTreatAnExistingFileAsAsked) {
   WriteFile(path, old);
   OpenDBF(handle, status, "T", kind, kModeCreateKeep);
   ASSERT_EQ(status, kOk);
+  Close(handle);
+  EXPECT_EQ(ReadFile(path), old) << "create-keep closed while defining: untouched";
+
+  OpenDBF(handle, status, "T", kind, kModeCreateKeep);
+  ASSERT_EQ(status, kOk);
   int16_t number = 0;
   DefineSTR(handle, status, number, "X", "C", 3, 0);
   CommitSTR(handle, status);
