@@ -3,6 +3,8 @@
 // a pool with a single buffer or a write that fails.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -142,10 +144,11 @@ TEST_F(IndexInsertTest, SplitNeedingBlock65535IsRefusedWithTheIndexUnchanged) {
     } else {
       EXPECT_EQ(Add("z", 1), kOk);  // blocks 65533 and 65534 are still numbers
       ASSERT_EQ(Close(), kOk);
-      const Bytes grown = ReadFile("X.NDX");
-      EXPECT_EQ(U16(grown, 0), 65534);
-      EXPECT_EQ(U16(grown, 4), 65535);
-      EXPECT_EQ(grown.size(), 65535u * 512);
+      Bytes header(512);
+      std::ifstream("X.NDX", std::ios::binary).read(reinterpret_cast<char*>(header.data()), 512);
+      EXPECT_EQ(U16(header, 0), 65534);
+      EXPECT_EQ(U16(header, 4), 65535);
+      EXPECT_EQ(std::filesystem::file_size("X.NDX"), 65535u * 512);
     }
   }
 }
