@@ -1,7 +1,6 @@
 // Selecting fields and moving their bytes in and out of record strings.
 #include "engine/table/table_fields.h"
 
-#include <cstring>
 
 #include "engine/host/host_services.h"
 #include "engine/table/table_copy.h"

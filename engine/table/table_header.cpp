@@ -18,8 +18,7 @@ bool KnownType(uint8_t letter, const Layout& layout) {
   return false;
 }
 
-// Field-position words of every descriptor of the header copy (the walk
-// gives the descriptors in order).
+// The most descriptors a header copy holds (the larger layout's limit).
 constexpr uint16_t kMaxFields = kDb3MaxFields;
 
 }  // namespace
