@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -15,10 +14,7 @@ namespace {
 
 class PeerTest : public TableTest {};
 
-std::string Script(const char* name) {
-  const char* source = std::getenv("ORVANE_SOURCE_DIR");
-  return std::string(source != nullptr ? source : ".") + "/tests/table/" + name;
-}
+std::string Script(const char* name) { return std::string(ORVANE_TABLE_SCRIPTS "/") + name; }
 
 // Runs `command` and gives its standard output; fails the test on a non-zero exit.
 std::string RunCommand(const std::string& command) {
