@@ -57,6 +57,26 @@ int ComparePacked(const uint8_t* a, const uint8_t* b) {
   return a_negative ? -order : order;
 }
 
+// Eight bytes as one number, the first byte most significant: such numbers
+// order as their bytes do.
+uint64_t BigEndian64(const uint8_t* p) {
+  uint64_t v = 0;
+  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  return v;
+}
+
+// Unsigned byte order over `length` bytes, eight at a time.
+int CompareBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
+  for (; length >= 8; length -= 8, a += 8, b += 8) {
+    const uint64_t x = BigEndian64(a), y = BigEndian64(b);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  for (; length > 0; --length, ++a, ++b) {
+    if (*a != *b) return *a < *b ? -1 : 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 // The parse reads the text once from the start:
@@ -155,7 +175,7 @@ std::string TextFromKey(const KeyShape& shape, const uint8_t* key) {
 }
 
 int CompareKeys(const KeyShape& shape, const uint8_t* search, uint8_t length, const uint8_t* entry) {
-  if (!shape.numeric) return length == 0 ? 0 : std::memcmp(search, entry, length);
+  if (!shape.numeric) return CompareBytes(search, entry, length);
   return shape.dbase3 ? CompareDoubles(search, entry) : ComparePacked(search, entry);
 }
 

@@ -60,6 +60,16 @@ TEST_F(IndexDeleteTest, RecordNumberChoosesAmongEqualKeys) {
   }
 }
 
+TEST_F(IndexDeleteTest, SixteenBitRecordNumbersOfTheDbase2Layout) {
+  ASSERT_EQ(Create("S.NDX", 2, 1), kOk);
+  ASSERT_EQ(Add("K", 65537), kOk);  // stored as 1
+  ASSERT_EQ(Add("K", 2), kOk);
+  EXPECT_EQ(Delete("K", 3), kEndOfIndex);
+  EXPECT_EQ(Delete("K", 131074), kOk);  // its low 16 bits name record 2
+  EXPECT_EQ(Delete("K", 1), kOk);
+  EXPECT_EQ(Get(kKeyFirst).status, kEndOfIndex);
+}
+
 TEST_F(IndexDeleteTest, DeletingTheOnlyKeyLeavesAnEmptyIndex) {
   ASSERT_EQ(Create("O.NDX", 2, 4), kOk);
   ASSERT_EQ(Add("ONLY", 1), kOk);
