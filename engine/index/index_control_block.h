@@ -24,6 +24,12 @@ class IndexControlBlock : public core::ControlBlock {
   bool unique() const { return (flags() & kFlagUnique) != 0; }
   bool header_changed() const { return (flags() & kFlagHeaderChanged) != 0; }
   void mark_header_changed() { set_flags(flags() | kFlagHeaderChanged); }
+  bool changing() const { return (flags() & kFlagChanging) != 0; }
+  void set_changing(bool on) {
+    set_flags(static_cast<uint8_t>(on ? flags() | kFlagChanging : flags() & ~kFlagChanging));
+  }
+  bool damaged() const { return (flags() & kFlagDamaged) != 0; }
+  void mark_damaged() { set_flags(flags() | kFlagDamaged); }
 
   uint16_t path_stack() const { return u16(kIcbPathStack); }
   void set_path_stack(uint16_t unit) { set_u16(kIcbPathStack, unit); }

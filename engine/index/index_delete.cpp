@@ -118,6 +118,8 @@ Status DeleteKey(core::ControlBlock& slot, const std::string& text, double recor
   const uint8_t own_length = shape.key_length;
   if (Status s = Locate(icb, text, own_length, host::RealToLong(record)); s != kOk) return s;
   Repair repair{icb};
+  // From the first node stored on, a failure may leave the tree half repaired.
+  icb.set_changing(true);
   return Remove(repair, icb.current_block(), icb.current_entry());
 }
 

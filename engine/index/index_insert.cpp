@@ -145,6 +145,9 @@ Status Split(IndexControlBlock& icb, uint16_t block, uint32_t i, const Pending& 
   icb.set_block_count(static_cast<uint16_t>(plan.block_count));
   if (plan.new_root != 0) icb.set_root(plan.new_root);
   icb.mark_header_changed();
+  // The new nodes are not in the tree yet; from the first changed node
+  // stored on, a failure may leave the tree half split.
+  icb.set_changing(true);
   for (auto image = plan.changed.rbegin(); image != plan.changed.rend(); ++image) {
     if (Status s = WriteImage(icb, *image); s != kOk) return s;
   }
@@ -203,6 +206,7 @@ Status AddKey(core::ControlBlock& slot, const std::string& text, double record) 
   if (i > node.count()) return kNotAnIndex;
   if (!node.full()) {
     node.Insert(i, 0, work.record(), work.key(), work.compare_length());
+    icb.set_changing(true);
     return StoreNode(icb, block, node);
   }
   Pending pending;

@@ -65,7 +65,10 @@
 //   OFFSET SIZE MEANING
 //   0      1    file handle (0 free, 0xFF while opening)
 //   1      1    flags: bits 6-7 kind 01; bit 0 dBASE III layout; bit 2
-//                buffered; bit 3 unique; bit 4 header changed
+//                buffered; bit 3 unique; bit 4 header changed; bit 1
+//                changing (a call has begun to change nodes of the tree);
+//                bit 5 damaged (a call failed part-way through changing
+//                the tree, which may now be inconsistent on disk)
 //   2      2    not used by an index (0)
 //   4      2    current buffer (the cache's)
 //   6      2    path stack: the unit of its top page, 0 = empty
@@ -184,6 +187,8 @@ static_assert(kIcbKeyLength + 1 == core::kSlotSize);
 constexpr uint8_t kFlagDbase3 = 0x01;
 constexpr uint8_t kFlagUnique = 0x08;
 constexpr uint8_t kFlagHeaderChanged = 0x10;
+constexpr uint8_t kFlagChanging = 0x02;
+constexpr uint8_t kFlagDamaged = 0x20;
 constexpr uint8_t kBeforeFirst = 0xFF;
 constexpr uint8_t kAfterLast = 0xFE;
 

@@ -65,7 +65,8 @@ bool ReadHeader3(const uint8_t* h, HeaderFacts& facts) {
   if (entry_size - key_length < 8 || entry_size - key_length > 11) return false;
   if (LoadU16(h + kH3KeysPerNode) != KeysPerNode(entry_size)) return false;
   facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(entry_size));
-  return facts.root < facts.block_count && NumericKeyFits(facts, kH3NumericKeyLength);
+  return facts.root != kHeaderBlock && facts.root < facts.block_count &&
+         NumericKeyFits(facts, kH3NumericKeyLength);
 }
 
 bool ReadHeader2(const uint8_t* h, HeaderFacts& facts) {
@@ -80,7 +81,8 @@ bool ReadHeader2(const uint8_t* h, HeaderFacts& facts) {
   if (entry_size - key_length_plus_2 < 2 || entry_size - key_length_plus_2 > 3) return false;
   if (h[kH2KeysPerNode] != KeysPerNode(entry_size)) return false;
   facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(entry_size));
-  return facts.root < facts.block_count && NumericKeyFits(facts, kH2NumericKeyLength);
+  return facts.root != kHeaderBlock && facts.root < facts.block_count &&
+         NumericKeyFits(facts, kH2NumericKeyLength);
 }
 
 void BuildHeader(uint8_t* h, int16_t format, bool unique, const std::string& expression,
@@ -261,24 +263,50 @@ Status OpenIndex(OpenArguments& args) {
                                                              : CreateIndex(args);
 }
 
-void CloseIndex(core::ControlBlock& slot) {
-  IndexControlBlock icb(slot);
-  if (icb.header_changed() && core::Fetch(icb, kHeaderBlock) == kOk) {
-    uint8_t* h = core::CurrentBytes(icb);
-    if (icb.dbase3()) {
-      StoreU16(h + kH3Root, icb.root());
-      StoreU16(h + kH3BlockCount, icb.block_count());
-      h[kH3Reserved22] = 0;
-    } else {
-      StoreU16(h + kH2Root, icb.root());
-      StoreU16(h + kH2BlockCount, icb.block_count());
-    }
-    (void)core::Store(icb, kHeaderBlock);
+namespace {
+
+// Brings the header up to date in the cache: root block and block count.
+Status UpdateHeader(IndexControlBlock& icb) {
+  if (Status s = core::Fetch(icb, kHeaderBlock); s != kOk) return s;
+  uint8_t* h = core::CurrentBytes(icb);
+  if (icb.dbase3()) {
+    StoreU16(h + kH3Root, icb.root());
+    StoreU16(h + kH3BlockCount, icb.block_count());
+    h[kH3Reserved22] = 0;
+  } else {
+    StoreU16(h + kH2Root, icb.root());
+    StoreU16(h + kH2BlockCount, icb.block_count());
   }
-  (void)core::FlushOwner(icb);
+  return core::Store(icb, kHeaderBlock);
+}
+
+// Marks the file as a damaged index: a root of 0 names the header, which no
+// reader takes for a tree, so the next open refuses the file instead of
+// answering from a half-changed tree.
+void MarkFileDamaged(IndexControlBlock& icb) {
+  const uint8_t zero_root[4] = {};
+  const uint16_t at = icb.dbase3() ? kH3Root : kH2Root;
+  const uint16_t width = icb.dbase3() ? 4 : 2;
+  (void)core::WriteAt(core::Guard::kGuarded, icb.file_handle(), at, zero_root, width);
+}
+
+}  // namespace
+
+Status CloseIndex(core::ControlBlock& slot) {
+  IndexControlBlock icb(slot);
+  Status failure = kOk;
+  if (!icb.damaged() && icb.header_changed()) failure = UpdateHeader(icb);
+  const Status flushed = core::FlushOwner(icb);
+  if (failure == kOk) failure = flushed;
+  // A tree whose blocks did not all reach the file cannot be trusted.
+  if (icb.damaged() || failure != kOk) {
+    MarkFileDamaged(icb);
+    if (failure == kOk) failure = kNotAnIndex;
+  }
   ClearPath(icb);
-  (void)dos::Close(icb.file_handle());
+  (void)core::Guarded([&] { return dos::Close(icb.file_handle()); });
   (void)core::ReleaseSlot(icb);
+  return failure;
 }
 
 }  // namespace orvane::index

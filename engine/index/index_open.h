@@ -24,9 +24,12 @@ struct OpenArguments {
 };
 
 [[nodiscard]] Status OpenIndex(OpenArguments& args);
-// Always completes once `slot` is an open index: failures to write are not
-// reported, as a close can do nothing about them.
-void CloseIndex(core::ControlBlock& slot);
+// Always completes once `slot` is an open index, then reports the first
+// failure to write the header or a cached block. When the tree may be
+// inconsistent on disk (such a failure, or an earlier call that failed
+// part-way through changing it), the file is marked so that opening it again
+// gives kNotAnIndex rather than wrong answers, and the status is at least that.
+[[nodiscard]] Status CloseIndex(core::ControlBlock& slot);
 
 }  // namespace orvane::index
 

@@ -226,12 +226,15 @@ TEST_F(IndexOpenTest, CloseRewritesTheHeaderOnlyWhenRootOrCountChanged) {
   EXPECT_EQ(U16(file, 4), 4);
 }
 
-TEST_F(IndexOpenTest, CloseSucceedsWhenTheDiskRefusesAndThenTheHandleIsGone) {
+TEST_F(IndexOpenTest, CloseReportsAFullDiskAndThenTheHandleIsGone) {
   ASSERT_EQ(Create("D.NDX", 3, 1, false, false, kModeCreateReplace + kModeBuffered), kOk);
   for (int k = 0; k < 100; ++k) ASSERT_EQ(Add("K", k), kOk);
   dos::SetDiskBudget(0);
   const int16_t handle = handle_;
-  EXPECT_EQ(Close(), kOk);
+  EXPECT_EQ(Close(), kDosDiskFull);
+  // The blocks that could not be written leave a tree that must not be
+  // trusted: the file is refused from now on.
+  EXPECT_EQ(Open("D.NDX"), kNotAnIndex);
   EXPECT_EQ(handle_, 0);
   dos::ClearFaults();
   handle_ = handle;
