@@ -190,5 +190,21 @@ TEST_F(IndexInsertTest, WriteFailureOfANewNodeLeavesTheTreeAsItWas) {
   EXPECT_EQ(tree.entries.size(), 42u);
 }
 
+TEST_F(IndexInsertTest, WriteFailureInsideASplitMarksTheIndexDamaged) {
+  ASSERT_EQ(Create("H.NDX", 3, 1), kOk);
+  for (int k = 0; k < 42; ++k) ASSERT_EQ(Add(Key(static_cast<char>('0' + k)), k + 1), kOk);
+  // The two new nodes are written, then the old leaf fails: the tree is
+  // half split, and nothing may be answered from it any more.
+  dos::FailNthCall(dos::Service::kWrite, 3, 29);
+  EXPECT_EQ(Add("z", 43), 29);
+  dos::ClearFaults();
+  EXPECT_EQ(Get(kKeyFirst).status, kNotAnIndex);
+  EXPECT_EQ(Add("y", 44), kNotAnIndex);
+  EXPECT_EQ(Delete("0", 1), kNotAnIndex);
+  EXPECT_EQ(Close(), kNotAnIndex);
+  EXPECT_EQ(handle_, 0);
+  EXPECT_EQ(Open("H.NDX"), kNotAnIndex);
+}
+
 }  // namespace
 }  // namespace orvane::testing
