@@ -56,7 +56,7 @@ TEST_F(IndexDamageTest, DamagedNodesGiveNotAnIndex) {
   ASSERT_EQ(tree.error, "");
   ASSERT_EQ(tree.depth, 3);
   const size_t root = 512u * tree.root;
-  const uint16_t first_branch = U16(good, root + 4);
+  const uint16_t first_branch = U16At(good, root + 4);
   struct Case {
     const char* what;
     size_t at;
@@ -110,7 +110,7 @@ TEST_F(IndexDamageTest, OddEntrySizeKeepsNodesOneEntryShort) {
   EXPECT_EQ(Walk().size(), 46u);
   ASSERT_EQ(Close(), kOk);
   file = ReadFile("O.NDX");
-  EXPECT_EQ(U16(file, 4), 4);  // the 46th key split the root
+  EXPECT_EQ(U16At(file, 4), 4);  // the 46th key split the root
   EXPECT_EQ(file[512], 23);
   EXPECT_EQ(file[1024], 23);
   // A node that claims 46 entries is refused.

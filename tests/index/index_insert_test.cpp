@@ -146,8 +146,8 @@ TEST_F(IndexInsertTest, SplitNeedingBlock65535IsRefusedWithTheIndexUnchanged) {
       ASSERT_EQ(Close(), kOk);
       Bytes header(512);
       std::ifstream("X.NDX", std::ios::binary).read(reinterpret_cast<char*>(header.data()), 512);
-      EXPECT_EQ(U16(header, 0), 65534);
-      EXPECT_EQ(U16(header, 4), 65535);
+      EXPECT_EQ(U16At(header, 0), 65534);
+      EXPECT_EQ(U16At(header, 4), 65535);
       EXPECT_EQ(std::filesystem::file_size("X.NDX"), 65535u * 512);
     }
   }

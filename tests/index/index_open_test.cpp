@@ -222,8 +222,8 @@ TEST_F(IndexOpenTest, CloseRewritesTheHeaderOnlyWhenRootOrCountChanged) {
   ASSERT_EQ(Close(), kOk);
   file = ReadFile("R.NDX");
   EXPECT_EQ(file[22], 0);
-  EXPECT_EQ(U16(file, 0), 3);
-  EXPECT_EQ(U16(file, 4), 4);
+  EXPECT_EQ(U16At(file, 0), 3);
+  EXPECT_EQ(U16At(file, 4), 4);
 }
 
 TEST_F(IndexOpenTest, CloseReportsAFullDiskAndThenTheHandleIsGone) {

@@ -91,14 +91,14 @@ TreeReport CheckTree(const std::filesystem::path& path) {
   }
   Shape shape;
   // The dBASE II layout has a zero first word and its sizes in bytes 6-8.
-  const size_t es3 = U16(file, 18), kl3 = U16(file, 12);
-  shape.dbase3 = es3 >= 9 && es3 <= 109 && kl3 >= 1 && kl3 <= 100 && U16(file, 14) == 509 / es3;
+  const size_t es3 = U16At(file, 18), kl3 = U16At(file, 12);
+  shape.dbase3 = es3 >= 9 && es3 <= 109 && kl3 >= 1 && kl3 <= 100 && U16At(file, 14) == 509 / es3;
   if (shape.dbase3) {
-    shape.key_length = kl3, shape.entry_size = es3, shape.keys_per_node = U16(file, 14);
-    report.root = U16(file, 0), report.block_count = U16(file, 4);
+    shape.key_length = kl3, shape.entry_size = es3, shape.keys_per_node = U16At(file, 14);
+    report.root = U16At(file, 0), report.block_count = U16At(file, 4);
   } else {
     shape.key_length = file[6] - 2u, shape.entry_size = file[7], shape.keys_per_node = file[8];
-    report.root = U16(file, 2), report.block_count = U16(file, 4);
+    report.root = U16At(file, 2), report.block_count = U16At(file, 4);
   }
   Entry last;
   Checker(file, shape, report).Visit(report.root, 1, true, last);

@@ -98,13 +98,6 @@ struct TreeReport {
 
 TreeReport CheckTree(const std::filesystem::path& path);
 
-// Little-endian helpers for building and patching files in tests.
-inline uint16_t U16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-inline void PutU16(Bytes& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
 }  // namespace orvane::testing
 
 #endif  // ORVANE_TESTS_INDEX_INDEX_TEST_SUPPORT_H_

@@ -53,4 +53,20 @@ void WriteFile(const fs::path& path, const Bytes& bytes) {
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
+uint16_t U16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+
+uint32_t U32At(const Bytes& b, size_t at) {
+  return U16At(b, at) | (static_cast<uint32_t>(U16At(b, at + 2)) << 16);
+}
+
+void PutU16(Bytes& b, size_t at, uint16_t v) {
+  b[at] = static_cast<uint8_t>(v);
+  b[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+
+void PutU32(Bytes& b, size_t at, uint32_t v) {
+  PutU16(b, at, static_cast<uint16_t>(v));
+  PutU16(b, at + 2, static_cast<uint16_t>(v >> 16));
+}
+
 }  // namespace orvane::testing

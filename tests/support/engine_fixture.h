@@ -41,6 +41,12 @@ Bytes ReadFile(const std::filesystem::path& path);
 void WriteFile(const std::filesystem::path& path, const Bytes& bytes);
 Bytes ToBytes(const std::string& text);
 
+// Little-endian numbers in a file's bytes, for building and patching files.
+uint16_t U16At(const Bytes& bytes, size_t at);
+uint32_t U32At(const Bytes& bytes, size_t at);
+void PutU16(Bytes& bytes, size_t at, uint16_t value);
+void PutU32(Bytes& bytes, size_t at, uint32_t value);
+
 }  // namespace orvane::testing
 
 #endif  // ORVANE_TESTS_SUPPORT_ENGINE_FIXTURE_H_

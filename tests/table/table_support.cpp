@@ -62,19 +62,6 @@ std::string RecordOf(size_t length, const std::string& fill) {
   return record;
 }
 
-uint16_t U16At(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
-uint32_t U32At(const Bytes& b, size_t at) {
-  return U16At(b, at) | (static_cast<uint32_t>(U16At(b, at + 2)) << 16);
-}
-void PutU16(Bytes& b, size_t at, uint16_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-void PutU32(Bytes& b, size_t at, uint32_t v) {
-  PutU16(b, at, static_cast<uint16_t>(v));
-  PutU16(b, at + 2, static_cast<uint16_t>(v >> 16));
-}
-
 namespace {
 
 uint16_t RecordLength(const std::vector<RawField>& fields) {

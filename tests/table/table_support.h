@@ -54,10 +54,6 @@ Bytes Dbase3File(const std::vector<RawField>& fields, const std::vector<std::str
 // A complete table file of the dBASE II layout (dated 1988-03-05).
 Bytes Dbase2File(const std::vector<RawField>& fields, const std::vector<std::string>& records);
 
-uint16_t U16At(const Bytes& bytes, size_t offset);
-uint32_t U32At(const Bytes& bytes, size_t offset);
-void PutU16(Bytes& bytes, size_t offset, uint16_t value);
-void PutU32(Bytes& bytes, size_t offset, uint32_t value);
 
 }  // namespace orvane::testing
 
