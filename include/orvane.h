@@ -84,7 +84,6 @@ enum Status : int16_t {
   kBadDate = 148,                 // date argument is not a valid YYYYMMDD date
   kBadDateFormat = 149,           // format argument of the date function not valid
   kIndexFull = 150,               // the index has no block number left for a new node
-  kNotBuilt = 199,                // this call is not part of this build yet
 };
 
 // Open modes of OpenDBF and OpenNDX: one action in the two low bits, plus
