@@ -18,6 +18,7 @@ struct PlannedFault {
 std::array<uint32_t, kServiceCount> g_calls{};
 std::vector<PlannedFault> g_planned;
 int64_t g_disk_budget = -1;
+uint32_t g_full_from_write = 0;  // write call count from which the disk is full; 0 = never
 
 }  // namespace
 
@@ -27,12 +28,17 @@ void FailNthCall(Service service, uint32_t nth, uint16_t code) {
 
 void SetDiskBudget(int64_t bytes) { g_disk_budget = bytes; }
 
+void SetDiskFullFromWrite(uint32_t nth) {
+  g_full_from_write = g_calls[static_cast<int>(Service::kWrite)] + nth;
+}
+
 uint32_t CallCount(Service service) { return g_calls[static_cast<int>(service)]; }
 
 void ClearFaults() {
   g_calls.fill(0);
   g_planned.clear();
   g_disk_budget = -1;
+  g_full_from_write = 0;
 }
 
 uint16_t CheckFault(Service service) {
@@ -48,6 +54,9 @@ uint16_t CheckFault(Service service) {
 }
 
 uint32_t TakeDiskBudget(uint64_t position, uint64_t size, uint32_t count) {
+  if (g_full_from_write != 0 && g_calls[static_cast<int>(Service::kWrite)] >= g_full_from_write) {
+    g_disk_budget = 0;
+  }
   if (g_disk_budget < 0) return count;
   const uint64_t end = position + count;
   const uint64_t growth = end > size ? end - std::max(position, size) : 0;

@@ -20,6 +20,9 @@ void FailNthCall(Service service, uint32_t nth, uint16_t code);
 // and the write that would grow a file past the budget writes what fits and
 // fails with kDiskFull. Negative: no budget.
 void SetDiskBudget(int64_t bytes);
+// The disk is full from the `nth` write from now on (1 = the next one): that
+// write and every later one can grow no file.
+void SetDiskFullFromWrite(uint32_t nth);
 // Calls of `service` since the last ClearFaults.
 uint32_t CallCount(Service service);
 // Removes every planned fault and the budget, and zeroes the counts.

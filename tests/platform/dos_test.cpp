@@ -95,6 +95,19 @@ TEST_F(DosTest, PlannedFaultsAndDiskFull) {
   EXPECT_EQ(ReadFile("F.BIN"), ToBytes("abefghi"));
 }
 
+TEST_F(DosTest, FullDiskStopsGrowthButNotOverwrites) {
+  uint8_t h = 0;
+  ASSERT_EQ(dos::Create("G.BIN", h), dos::kSuccess);
+  uint16_t done = 0;
+  dos::SetDiskFullFromWrite(2);
+  EXPECT_EQ(dos::Write(h, "abcd", 4, done), dos::kSuccess);
+  EXPECT_EQ(dos::Write(h, "ef", 2, done), dos::kDiskFull);  // would grow the file
+  ASSERT_EQ(dos::Seek(h, 1), dos::kSuccess);
+  EXPECT_EQ(dos::Write(h, "XY", 2, done), dos::kSuccess);  // within its length
+  ASSERT_EQ(dos::Close(h), dos::kSuccess);
+  EXPECT_EQ(ReadFile("G.BIN"), ToBytes("aXYd"));
+}
+
 TEST_F(DosTest, MemoryRefusalReportsTheLargestBlock) {
   uint16_t segment = 0, largest = 0;
   ASSERT_EQ(dos::Allocate(0x1000, segment, largest), dos::kSuccess);

@@ -85,12 +85,14 @@ TEST_P(IoFaultSweepTest, EveryFailingCallIsReportedAndLosesNothingPromised) {
 
 TEST_P(IoFaultSweepTest, FullDiskAtEveryWriteIsReported) {
   Sweep sweep;
-  // Disk budgets that end the space inside each write of a fault-free run:
-  // the writes are 512-byte blocks, headers and records, so a step of 97
-  // bytes lands inside every one of them at some point.
-  Fresh();
-  const Journal clean = RunWorkload(Options());
-  ASSERT_EQ(clean.first_failure, 0);
+  // The disk fills up at each write of a fault-free run in turn...
+  const uint32_t writes = CallsOf(dos::Service::kWrite);
+  for (uint32_t nth = 1; nth <= writes; ++nth) {
+    RunWithFault("full from write " + std::to_string(nth),
+                 [&] { dos::SetDiskFullFromWrite(nth); }, sweep);
+  }
+  // ...and part-way through a write: the writes are 512-byte blocks,
+  // headers and records, so a step of 97 bytes lands inside every one.
   int64_t written = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir())) {
     written += static_cast<int64_t>(entry.file_size());
