@@ -145,12 +145,15 @@ uint16_t Open(const char* name, uint8_t& handle) {
 }
 
 uint16_t Close(uint8_t handle) {
-  if (const uint16_t fault = CheckFault(Service::kClose); fault != 0) return fault;
+  // As with a close on this system, the handle is gone even when the close
+  // reports a failure.
+  const uint16_t fault = CheckFault(Service::kClose);
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
   const int result = ::close(file->descriptor);
   *file = OpenFile{};
   HandleTable()[handle] = kClosedHandle;
+  if (fault != 0) return fault;
   return result == 0 ? kSuccess : FromErrno(errno);
 }
 

@@ -69,8 +69,9 @@ class IoFaultSweepTest : public EngineTest, public ::testing::WithParamInterface
 TEST_P(IoFaultSweepTest, EveryFailingCallIsReportedAndLosesNothingPromised) {
   Sweep sweep;
   const dos::Service services[] = {dos::Service::kCreate, dos::Service::kOpen,
-                                   dos::Service::kRead,   dos::Service::kWrite,
-                                   dos::Service::kSeek,   dos::Service::kFindFirst};
+                                   dos::Service::kClose,  dos::Service::kRead,
+                                   dos::Service::kWrite,  dos::Service::kSeek,
+                                   dos::Service::kFindFirst};
   for (dos::Service service : services) {
     const uint32_t calls = CallsOf(service);
     for (uint32_t nth = 1; nth <= calls; ++nth) {
