@@ -14,21 +14,20 @@
 // Times are the process's CPU time, so other work on a shared machine does
 // not count.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "orvane.h"
 
 namespace {
+
+namespace bench = orvane::bench;
 
 constexpr uint32_t kKeys = 200000;
 constexpr int16_t kKeyLength = 20;  // LNAME (12) + FNAME (8)
@@ -61,23 +60,10 @@ Data MakeData() {
   return d;
 }
 
-double CpuNanoseconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e9 + t.tv_nsec;
-}
-
-// Phases whose name contains this text run; all run when it is empty.
-std::string g_only;
-
 template <typename Work>
 void Phase(const std::string& name, Work&& work) {
-  if (name.find(g_only) == std::string::npos) return;
-  const double start = CpuNanoseconds();
-  const uint64_t check = work();
-  const double ns = CpuNanoseconds() - start;
-  std::printf("%s %u %.1f\n", name.c_str(), kKeys, ns / kKeys);
-  std::fflush(stdout);
+  if (!bench::PhaseSelected(name)) return;
+  const uint64_t check = bench::TimePhase(name, kKeys, work);
   if (check != kKeys) std::fprintf(stderr, "%s: %llu of %u keys\n", name.c_str(),
                                    static_cast<unsigned long long>(check), kKeys);
 }
@@ -216,41 +202,21 @@ void SqlitePhases(const Data& d) {
   sqlite3_close(db);
 }
 
-template <typename Work>
-void InChild(Work&& work) {
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    work();
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) g_only = argv[1];
+  bench::ReadPhaseFilter(argc, argv);
   std::printf("# ndx phases: default pool (DBPOOL unset); \"-pool-max\": DBPOOL=65535\n");
-  namespace fs = std::filesystem;
-  const fs::path home = fs::current_path();
-  const fs::path work = fs::temp_directory_path() / ("orvane-index-bench-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::current_path(work);
+  const bench::WorkDirectory work("index-bench");
   const Data data = MakeData();
-  InChild([&] {
+  bench::InChild([&] {
     ::unsetenv("DBPOOL");
     OrvanePhases(data, "");
   });
-  InChild([&] {
+  bench::InChild([&] {
     ::setenv("DBPOOL", "65535", 1);
     OrvanePhases(data, "-pool-max");
   });
   SqlitePhases(data);
-  fs::current_path(home);
-  fs::remove_all(work);
   return 0;
 }

@@ -11,23 +11,22 @@
 // work on a shared machine does not count. shapelib has no record call: its phases write or read the seven fields of
 // each record, which is what a record costs there. The "-fields" phases add
 // the seven PutFLD / GetFLD calls per record to ours, for the same view.
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <shapefil.h>
 
+#include "bench/bench_support.h"
 #include "orvane.h"
 
 namespace {
+
+namespace bench = orvane::bench;
 
 constexpr uint32_t kRecords = 200000;
 constexpr int kFields = 7;
@@ -86,25 +85,11 @@ Data MakeData() {
 
 // The CPU time this process has used, in ns: on a machine shared with other
 // work the figures then count our own work only, system calls included.
-double CpuNanoseconds() {
-  timespec t{};
-  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e9 + t.tv_nsec;
-}
-
-// Phases whose name contains this text run; all run when it is empty (the
-// program's one optional argument, for looking at one phase alone).
-std::string g_only;
-
 // Times `work` over kRecords records and prints its line.
 template <typename Work>
 void Phase(const std::string& name, Work&& work) {
-  if (name.find(g_only) == std::string::npos) return;
-  const double start = CpuNanoseconds();
-  const uint64_t check = work();
-  const double ns = CpuNanoseconds() - start;
-  std::printf("%s %u %.1f\n", name.c_str(), kRecords, ns / kRecords);
-  std::fflush(stdout);
+  if (!bench::PhaseSelected(name)) return;
+  const uint64_t check = bench::TimePhase(name, kRecords, work);
   if (check == 0) std::fprintf(stderr, "%s: nothing was read\n", name.c_str());
 }
 
@@ -242,45 +227,24 @@ void ShapelibPhases(const Data& d) {
   Phase("shapelib-read-random", [&] { return read(true); });
 }
 
-// Runs `body` in a child process (a fresh engine and pool) and waits for it.
-template <typename Body>
-void InChild(Body&& body) {
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    body();
-    std::fflush(stdout);
-    std::_Exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1) g_only = argv[1];
+  bench::ReadPhaseFilter(argc, argv);
   std::printf("# buffered phases: default pool (DBPOOL unset); \"-pool-max\": DBPOOL=65535\n");
-  namespace fs = std::filesystem;
-  const fs::path home = fs::current_path();
-  const fs::path work = fs::temp_directory_path() / ("orvane-table-bench-" + std::to_string(::getpid()));
-  fs::create_directories(work);
-  fs::current_path(work);
+  const bench::WorkDirectory work("table-bench");
   const Data data = MakeData();
 
-  InChild([&] {
+  bench::InChild([&] {
     ::unsetenv("DBPOOL");
     OrvanePhases(data, true, "");
     OrvanePhases(data, false, "");
   });
-  InChild([&] {
+  bench::InChild([&] {
     ::setenv("DBPOOL", "65535", 1);
     OrvanePhases(data, true, "-pool-max");
   });
   ShapelibPhases(data);
 
-  fs::current_path(home);
-  fs::remove_all(work);
   return 0;
 }

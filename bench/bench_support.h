@@ -1,0 +1,93 @@
+// What the benchmark programs share: process CPU time, the optional phase
+// filter (a program's one argument: only phases whose name contains it run),
+// the `phase N ns_per_item` line, a child process per engine (so each gets a
+// fresh pool, sized from the environment then), and a private working
+// directory.
+#ifndef ORVANE_BENCH_BENCH_SUPPORT_H_
+#define ORVANE_BENCH_BENCH_SUPPORT_H_
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+namespace orvane::bench {
+
+inline double CpuNanoseconds() {
+  timespec t{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1e9 + t.tv_nsec;
+}
+
+inline std::string& PhaseFilter() {
+  static std::string filter;
+  return filter;
+}
+
+inline void ReadPhaseFilter(int argc, char** argv) {
+  if (argc > 1) PhaseFilter() = argv[1];
+}
+
+inline bool PhaseSelected(const std::string& name) {
+  return name.find(PhaseFilter()) != std::string::npos;
+}
+
+// Times `work` in CPU time and prints `name count ns_per_item`; gives what
+// `work` returned (a check that the work was really done).
+template <typename Work>
+uint64_t TimePhase(const std::string& name, uint32_t count, Work&& work) {
+  const double start = CpuNanoseconds();
+  const uint64_t check = work();
+  const double ns = CpuNanoseconds() - start;
+  std::printf("%s %u %.1f\n", name.c_str(), count, ns / count);
+  std::fflush(stdout);
+  return check;
+}
+
+// Runs `body` in a child process and waits for it; a failing child ends
+// this program too.
+template <typename Body>
+void InChild(Body&& body) {
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    std::fflush(stdout);
+    std::_Exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+}
+
+// A fresh temporary directory, current while the object lives, then removed.
+class WorkDirectory {
+ public:
+  explicit WorkDirectory(const std::string& tag)
+      : home_(std::filesystem::current_path()),
+        path_(std::filesystem::temp_directory_path() /
+              ("orvane-" + tag + "-" + std::to_string(::getpid()))) {
+    std::filesystem::create_directories(path_);
+    std::filesystem::current_path(path_);
+  }
+  ~WorkDirectory() {
+    std::error_code ignored;
+    std::filesystem::current_path(home_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  WorkDirectory(const WorkDirectory&) = delete;
+  WorkDirectory& operator=(const WorkDirectory&) = delete;
+
+ private:
+  std::filesystem::path home_;
+  std::filesystem::path path_;
+};
+
+}  // namespace orvane::bench
+
+#endif  // ORVANE_BENCH_BENCH_SUPPORT_H_
