@@ -101,13 +101,29 @@ const char kExpressionRecord[] = " SMITH      42T19880305  123.45";
 
 }  // namespace
 
+namespace {
+
+// The process's private directory, removed when the process ends.
+class FuzzDirectory {
+ public:
+  FuzzDirectory() : path_(fs::temp_directory_path() / ("orvane-fuzz-" + std::to_string(::getpid()))) {
+    fs::create_directories(path_);
+  }
+  ~FuzzDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+}  // namespace
+
 void FreshEngine() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("orvane-fuzz-" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  fs::current_path(dir);
+  static const FuzzDirectory dir;
+  fs::current_path(dir.path());
   core::DiscardPool();
 }
 
