@@ -8,17 +8,16 @@
 // field. The heap allocations each evaluation makes (counted by this
 // program's operator new) go to stderr: evaluation allocates nothing per
 // instruction, and with result and record strings reused, nothing at all.
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "orvane.h"
 
 namespace {
@@ -128,10 +127,7 @@ void EvaluatePhase(const char* name, int16_t handle, const char* text,
 }  // namespace
 
 int main() {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / ("orvane-expr-bench-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  fs::current_path(dir);
+  const orvane::bench::WorkDirectory work("expr-bench");
 
   std::vector<std::string> records;
   const int16_t handle = MakeTable(records);
@@ -148,7 +144,5 @@ int main() {
 
   int16_t closing = handle;
   orvane::CloseDBF(closing, status, orvane::kCloseNormal);
-  fs::current_path(dir.parent_path());
-  fs::remove_all(dir);
   return 0;
 }
