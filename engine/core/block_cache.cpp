@@ -80,7 +80,8 @@ void FreeUnit(Pool& pool, uint32_t unit) {
 }
 
 // One pass of the clock from `hand`; gives the first unit of a run of
-// `count` claimable units, or -1. `stop` receives where the pass ended.
+// `count` claimable units, or -1. Every locked or referenced unit it passes
+// loses its referenced bit.
 int32_t ClockPass(Pool& pool, uint32_t hand, uint32_t count) {
   const uint32_t units = pool.units();
   uint32_t unit = hand;
