@@ -95,12 +95,26 @@ TEST_F(FrameTest, FirstCallMakesThePoolEvenWithABadHandle) {
   EXPECT_EQ(dos::CallCount(dos::Service::kAllocate), 1u);  // found, not made again
 }
 
-TEST_F(FrameTest, EvalWithoutAnyOtherCallMakesNoPool) {
-  int16_t status = 9999;
-  std::string result;
-  EvalEXP(status, "", 0.0, "", result);
-  EXPECT_NE(status, 9999);
+TEST_F(FrameTest, ExpressionsWithoutATableMakeNoPoolAndStoreSuccessToo) {
+  int16_t status = kBadHandle;
+  std::string compiled, type, result;
+  CompEXP(0, status, "1+1", compiled, type);
+  EXPECT_EQ(status, kOk);
+  status = kBadHandle;
+  EvalEXP(status, compiled, 0.0, "", result);
+  EXPECT_EQ(status, kOk);
+  EXPECT_EQ(result, " 2");
   EXPECT_EQ(dos::CallCount(dos::Service::kAllocate), 0u);
+}
+
+TEST_F(FrameTest, SuccessOverwritesAnEarlierStatus) {
+  int16_t handle = 0, status = kBadHandle, type = kLayoutDbase3;
+  OpenDBF(handle, status, "S", type, kModeCreateReplace);
+  EXPECT_EQ(status, kOk);
+  status = kBadHandle;
+  CloseDBF(handle, status, kCloseNormal);
+  EXPECT_EQ(status, kOk);
+  EXPECT_EQ(handle, 0);
 }
 
 TEST_F(FrameTest, SlotsAreClaimedInOrderAndRunOut) {
