@@ -6,6 +6,7 @@
 
 #include "engine/host/cpp_host.h"
 #include "engine/host/host_services.h"
+#include "orvane_text.h"
 
 namespace orvane::host {
 namespace {
@@ -41,6 +42,10 @@ TEST(CppHost, NumberTextIsBasicStyle) {
       {123456.5, " 123456.5"},
   };
   for (const Case& c : cases) EXPECT_EQ(BasicNumberText(c.x), c.text) << c.x;
+}
+
+TEST(CppHost, PublicNumberTextIsTheHostsText) {
+  for (double x : {0.0, 1e-5, 1e15, -2.5, 1e16}) EXPECT_EQ(orvane::NumberText(x), BasicNumberText(x)) << x;
 }
 
 TEST(CppHost, NumberTextWithWidthPadsOrCuts) {
