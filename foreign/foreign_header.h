@@ -1,0 +1,69 @@
+// Parsing a foreign table's header: the fixed part, the field descriptors up
+// to their terminator, and the plan for decoding each field. Every count and
+// length is checked against the header length and the file's size here, so
+// the rest of the reader can trust what it is given.
+#ifndef ORVANE_FOREIGN_FOREIGN_HEADER_H_
+#define ORVANE_FOREIGN_FOREIGN_HEADER_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foreign_kinds.h"
+#include "foreign_layout.h"
+#include "orvane_foreign.h"
+
+namespace orvane::foreign {
+
+// How a field's bytes become a value.
+enum class Decoding : uint8_t {
+  kText,        // C and unknown letters: the bytes as stored
+  kNumber,      // N, F: digits as text
+  kLogical,     // L
+  kDate,        // D: YYYYMMDD
+  kInteger,     // I: 32-bit little-endian
+  kCurrency,    // Y: 64-bit little-endian, four implied decimals
+  kDouble,      // B in Visual FoxPro: 64-bit IEEE double
+  kDateTime,    // T: Julian day and milliseconds, 32-bit each
+  kMemoText,    // M: a pointer into the memo file
+  kMemoBinary,  // G, P, W, and dBASE's B: a pointer into the memo file
+  kVarText,     // V: text whose length may be in its last byte
+  kVarBinary,   // Q: bytes whose length may be in their last byte
+};
+
+// A field's place and decoding. Bits name bits of the _NullFlags field, -1
+// when the field has none.
+struct FieldPlan {
+  Decoding decoding = Decoding::kText;
+  int null_bit = -1;       // set: the value is null
+  int varlength_bit = -1;  // set: the value is shorter than the field; its length is its last byte
+};
+
+struct ParsedHeader {
+  const KindFacts* facts = nullptr;
+  uint32_t declared_count = 0;
+  uint16_t header_length = 0;
+  uint16_t record_length = 0;
+  uint8_t year = 0, month = 0, day = 0;
+  uint8_t language_driver = 0;
+  std::vector<ForeignField> fields;  // user fields only
+  std::vector<FieldPlan> plans;      // parallel to `fields`
+  uint32_t null_flags_offset = 0;    // where _NullFlags lies in the record (0: none)
+  uint16_t null_flags_length = 0;
+  bool has_memo_fields = false;
+};
+
+// Reads the fixed header from `prefix` (its first kFixedHeaderSize bytes): the kind,
+// the lengths and the count. kNotATable with `error` set when the version
+// byte is unknown or the lengths cannot be right for a file of `file_size`.
+[[nodiscard]] Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& header,
+                                 std::string& error);
+
+// Reads the field descriptors from the whole header (`header.header_length`
+// bytes at `bytes`) and plans each field.
+[[nodiscard]] Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& error);
+
+}  // namespace orvane::foreign
+
+#endif  // ORVANE_FOREIGN_FOREIGN_HEADER_H_
