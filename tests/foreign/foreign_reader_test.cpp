@@ -1,0 +1,592 @@
+// The foreign reader on hand-made files: every version byte it knows, every
+// field type, the memo layouts, the language driver, and damaged headers,
+// records and memo blocks, each refused with a sentence and never read past.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orvane.h"
+#include "orvane_foreign.h"
+#include "tests/foreign/foreign_builder.h"
+
+namespace orvane::testing {
+namespace {
+
+class ForeignReaderTest : public EngineTest {
+ protected:
+  std::string Put(const std::string& name, const Bytes& bytes) {
+    WriteFile(dir() / name, bytes);
+    return (dir() / name).string();
+  }
+  // Opens `name`, failing the test unless it opens.
+  ForeignTable OpenOk(const std::string& path) {
+    ForeignTable table;
+    const Status status = table.Open(path);
+    EXPECT_EQ(status, kOk) << table.error();
+    return table;
+  }
+  ForeignValue ValueOf(ForeignTable& table, uint32_t record, size_t field) {
+    ForeignRecord bytes;
+    ForeignValue value;
+    EXPECT_EQ(table.Read(record, bytes), kOk) << table.error();
+    EXPECT_EQ(table.Value(bytes, field, value), kOk) << table.error();
+    return value;
+  }
+  // The message a damaged file is refused with ("" when it opens).
+  std::string Refusal(const Bytes& bytes) {
+    ForeignTable table;
+    const Status status = table.Open(Put("BAD.DBF", bytes));
+    if (status == kOk) return "";
+    EXPECT_EQ(status, kNotATable);
+    return table.error().empty() ? "(no message)" : table.error();
+  }
+};
+
+const FieldSpecRaw kName{"NAME", 'C', 6};
+const FieldSpecRaw kAmount{"AMOUNT", 'N', 7, 2};
+
+TableSpec Simple(uint8_t version) {
+  TableSpec spec;
+  spec.version = version;
+  spec.fields = {kName, kAmount, {"OK", 'L', 1}, {"BORN", 'D', 8}};
+  spec.records = {" Anne    12.50T19620314", "*Bob     -7.25F        "};
+  return spec;
+}
+
+struct KindCase {
+  uint8_t version;
+  ForeignKind kind;
+  const char* name;
+};
+
+TEST_F(ForeignReaderTest, EveryVersionByteOpensAsItsKind) {
+  const KindCase cases[] = {
+      {0x03, ForeignKind::kDbase3, "dBASE III"},
+      {0x83, ForeignKind::kDbase3Memo, "dBASE III with memo"},
+      {0x43, ForeignKind::kDbase4, "dBASE IV"},
+      {0x63, ForeignKind::kDbase4, "dBASE IV"},
+      {0x8B, ForeignKind::kDbase4Memo, "dBASE IV with memo"},
+      {0xCB, ForeignKind::kDbase4Memo, "dBASE IV with memo"},
+      {0xFB, ForeignKind::kFoxBase, "FoxBASE"},
+      {0xF5, ForeignKind::kFoxPro2Memo, "FoxPro 2 with memo"},
+      {0x30, ForeignKind::kVisualFoxPro, "Visual FoxPro"},
+      {0x31, ForeignKind::kVisualFoxProAutoinc, "Visual FoxPro with autoincrement"},
+      {0x32, ForeignKind::kVisualFoxProVarchar, "Visual FoxPro with varchar"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TableSpec spec = Simple(c.version);
+    spec.back_link = (c.version & 0xF0) == 0x30 ? 263 : 0;
+    ForeignTable table = OpenOk(Put("KIND.DBF", BuildTable(spec)));
+    EXPECT_EQ(table.kind(), c.kind);
+    EXPECT_EQ(table.version(), c.version);
+    EXPECT_STREQ(ForeignKindName(table.kind()), c.name);
+    EXPECT_EQ(table.record_count(), 2u);
+    ASSERT_EQ(table.fields().size(), 4u);
+    EXPECT_EQ(table.fields()[1].name, "AMOUNT");
+    EXPECT_EQ(table.fields()[1].offset, 7u);
+    EXPECT_EQ(table.fields()[1].decimals, 2);
+    EXPECT_EQ(ValueOf(table, 1, 0).text, "Anne  ");
+    EXPECT_EQ(ValueOf(table, 2, 1).number, -7.25);
+    ForeignRecord record;
+    ASSERT_EQ(table.Read(2, record), kOk);
+    EXPECT_TRUE(record.deleted());
+    EXPECT_EQ(table.memo(), ForeignMemo::kNone);
+  }
+}
+
+// The calls go on refusing these kinds: the reader is beside them, not in them.
+TEST_F(ForeignReaderTest, OpenDbfStillRefusesForeignKinds) {
+  for (int version : {0x30, 0x31, 0x32, 0x43, 0x8B, 0xCB, 0xF5, 0xFB}) {
+    SCOPED_TRACE(version);
+    Put("REFUSED.DBF", BuildTable(Simple(static_cast<uint8_t>(version))));
+    int16_t handle = 0, status = -1, type = 0;
+    OpenDBF(handle, status, "REFUSED.DBF", type, kModeOpen);
+    EXPECT_EQ(status, kNotATable);
+  }
+  TableSpec gis = Simple(0x03);
+  gis.fields[1].type = 'F';
+  Put("GIS.DBF", BuildTable(gis));
+  int16_t handle = 0, status = -1, type = 0;
+  OpenDBF(handle, status, "GIS.DBF", type, kModeOpen);
+  EXPECT_EQ(status, kNotATable);
+  ForeignTable table = OpenOk((dir() / "GIS.DBF").string());
+  EXPECT_EQ(ValueOf(table, 1, 1).kind, ForeignValueKind::kNumber);
+  EXPECT_EQ(ValueOf(table, 1, 1).number, 12.5);
+}
+
+struct TypeCase {
+  const char* what;
+  FieldSpecRaw field;
+  std::string bytes;
+  ForeignValueKind kind;
+  std::string text;
+  double number;
+};
+
+TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
+  const TypeCase cases[] = {
+      {"text", {"C", 'C', 5}, "ab c ", ForeignValueKind::kText, "ab c ", 0},
+      {"number", {"N", 'N', 8, 3}, "  -1.250", ForeignValueKind::kNumber, "-1.250", -1.25},
+      {"number with a plus", {"N", 'N', 4}, "  +7", ForeignValueKind::kNumber, "+7", 7},
+      {"blank number", {"N", 'N', 4}, "    ", ForeignValueKind::kNull, "", 0},
+      {"overflowed number", {"N", 'N', 4}, "****", ForeignValueKind::kNull, "", 0},
+      {"number with a comma", {"N", 'N', 5}, " 2,50", ForeignValueKind::kNumber, "2,50", 2.5},
+      {"number that is not", {"N", 'N', 4}, " 1x2", ForeignValueKind::kText, " 1x2", 0},
+      {"float", {"F", 'F', 10, 4}, "    3.1250", ForeignValueKind::kNumber, "3.1250", 3.125},
+      {"float exponent", {"F", 'F', 8}, "  1.5e10", ForeignValueKind::kNumber, "1.5e10", 1.5e10},
+      {"logical T", {"L", 'L', 1}, "T", ForeignValueKind::kLogical, "", 0},
+      {"logical y", {"L", 'L', 1}, "y", ForeignValueKind::kLogical, "", 0},
+      {"logical unknown", {"L", 'L', 1}, "?", ForeignValueKind::kNull, "", 0},
+      {"logical blank", {"L", 'L', 1}, " ", ForeignValueKind::kNull, "", 0},
+      {"logical other", {"L", 'L', 1}, "X", ForeignValueKind::kText, "X", 0},
+      {"date", {"D", 'D', 8}, "20240229", ForeignValueKind::kDate, "20240229", 0},
+      {"blank date", {"D", 'D', 8}, "        ", ForeignValueKind::kNull, "", 0},
+      {"zero date", {"D", 'D', 8}, "00000000", ForeignValueKind::kNull, "", 0},
+      {"date that is not", {"D", 'D', 8}, "2024-2-9", ForeignValueKind::kText, "2024-2-9", 0},
+      {"integer", {"I", 'I', 4}, Le32(0xFFFFFFF9u), ForeignValueKind::kInteger, "", -7},
+      {"currency", {"Y", 'Y', 8}, Le64(123456), ForeignValueKind::kCurrency, "12.3456", 12.3456},
+      {"negative currency", {"Y", 'Y', 8}, Le64(static_cast<uint64_t>(-70000)),
+       ForeignValueKind::kCurrency, "-7", -7},
+      {"small currency", {"Y", 'Y', 8}, Le64(1), ForeignValueKind::kCurrency, "0.0001", 0.0001},
+      {"double", {"B", 'B', 8, 2}, Le64(0x3FF8000000000000ull), ForeignValueKind::kNumber, "", 1.5},
+      {"date-time", {"T", 'T', 8}, Le32(2458851) + Le32(11045000), ForeignValueKind::kDateTime,
+       "2020-01-02T03:04:05", 0},
+      {"date-time with milliseconds", {"T", 'T', 8}, Le32(2451545) + Le32(86399999),
+       ForeignValueKind::kDateTime, "2000-01-01T23:59:59.999", 0},
+      {"empty date-time", {"T", 'T', 8}, std::string(8, '\0'), ForeignValueKind::kNull, "", 0},
+      {"blank date-time", {"T", 'T', 8}, std::string(8, ' '), ForeignValueKind::kNull, "", 0},
+      {"date-time past its range", {"T", 'T', 8}, Le32(99) + Le32(0), ForeignValueKind::kBinary,
+       Le32(99) + Le32(0), 0},
+      {"date-time with too many milliseconds", {"T", 'T', 8}, Le32(2451545) + Le32(86400000),
+       ForeignValueKind::kBinary, Le32(2451545) + Le32(86400000), 0},
+      {"varchar, full", {"V", 'V', 4}, "abcd", ForeignValueKind::kText, "abcd", 0},
+      {"varbinary, full", {"Q", 'Q', 3}, "\x01\x02\x03", ForeignValueKind::kBinary, "\x01\x02\x03", 0},
+      {"unknown letter", {"X", 'X', 3}, std::string("a\0b", 3), ForeignValueKind::kText, std::string("a\0b", 3), 0},
+  };
+  for (const TypeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSpec spec;
+    spec.version = 0x30;
+    spec.back_link = 263;
+    spec.fields = {c.field};
+    spec.records = {" " + c.bytes};
+    if (c.field.type == 'V' || c.field.type == 'Q') {  // their length bits need _NullFlags
+      spec.fields.push_back({"_NullFlags", '0', 1, 0, 0x05});
+      spec.records[0] += '\0';
+    }
+    ASSERT_EQ(c.bytes.size(), c.field.length);
+    ForeignTable table = OpenOk(Put("TYPES.DBF", BuildTable(spec)));
+    const ForeignValue value = ValueOf(table, 1, 0);
+    EXPECT_EQ(value.kind, c.kind);
+    if (c.kind != ForeignValueKind::kInteger && c.kind != ForeignValueKind::kLogical &&
+        !(c.kind == ForeignValueKind::kNumber && c.field.type == 'B')) {
+      EXPECT_EQ(value.text, c.text);
+    }
+    if (c.number != 0) {
+      EXPECT_DOUBLE_EQ(value.number, c.number);
+    }
+  }
+}
+
+TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
+  const std::pair<char, bool> cases[] = {{'T', true}, {'t', true}, {'Y', true}, {'y', true},
+                                         {'F', false}, {'f', false}, {'N', false}, {'n', false}};
+  TableSpec spec;
+  spec.version = 0xF5;
+  spec.fields = {{"OK", 'L', 1}};
+  for (const auto& [letter, truth] : cases) spec.records.push_back(std::string(" ") + letter);
+  ForeignTable table = OpenOk(Put("LOGIC.DBF", BuildTable(spec)));
+  for (uint32_t n = 1; n <= spec.records.size(); ++n) {
+    const ForeignValue value = ValueOf(table, n, 0);
+    EXPECT_EQ(value.kind, ForeignValueKind::kLogical);
+    EXPECT_EQ(value.logical, cases[n - 1].second) << cases[n - 1].first;
+  }
+}
+
+// In Visual FoxPro B is a double; in a dBASE table it is a binary memo.
+TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
+  std::vector<uint32_t> blocks;
+  TableSpec spec;
+  spec.version = 0x8B;
+  spec.fields = {{"BLOB", 'B', 10}};
+  Put("BIN.DBT", BuildDbt4({std::string("\x00\x01\x02", 3)}, 512, blocks));
+  spec.records = {" " + Digits10(blocks[0])};
+  ForeignTable table = OpenOk(Put("BIN.DBF", BuildTable(spec)));
+  const ForeignValue value = ValueOf(table, 1, 0);
+  EXPECT_EQ(value.kind, ForeignValueKind::kBinary);
+  EXPECT_EQ(value.text, std::string("\x00\x01\x02", 3));
+}
+
+// _NullFlags is hidden; its bits say which nullable fields are null and
+// which varchar fields are shorter than their length.
+TEST_F(ForeignReaderTest, NullFlagsMarkNullsAndShortVarchars) {
+  TableSpec spec;
+  spec.version = 0x32;
+  spec.back_link = 263;
+  spec.fields = {{"A", 'N', 4, 0, 0x02},
+                 {"V", 'V', 6},
+                 {"B", 'I', 4, 0, 0x02},
+                 {"_NullFlags", '0', 1, 0, 0x05}};
+  // Bits: A null = 0, V short = 1, B null = 2.
+  spec.records = {"    7" + std::string("abc\0\0\x03", 6) + Le32(9) + "\x02",
+                  "   12abcdef" + Le32(5) + "\x05"};
+  ForeignTable table = OpenOk(Put("NULLS.DBF", BuildTable(spec)));
+  ASSERT_EQ(table.fields().size(), 3u);  // _NullFlags is not listed
+  EXPECT_TRUE(table.fields()[0].nullable);
+  EXPECT_FALSE(table.fields()[1].nullable);
+  EXPECT_EQ(ValueOf(table, 1, 0).number, 7);
+  EXPECT_EQ(ValueOf(table, 1, 1).text, "abc");
+  EXPECT_EQ(ValueOf(table, 1, 2).integer, 9);
+  EXPECT_EQ(ValueOf(table, 2, 0).kind, ForeignValueKind::kNull);
+  EXPECT_EQ(ValueOf(table, 2, 1).text, "abcdef");
+  EXPECT_EQ(ValueOf(table, 2, 2).kind, ForeignValueKind::kNull);
+  EXPECT_EQ(table.FieldIndex("_nullflags"), -1);
+  EXPECT_EQ(table.FieldIndex("v"), 1);
+}
+
+struct MemoCase {
+  const char* what;
+  uint8_t version;
+  const char* extension;
+  uint8_t pointer_length;
+};
+
+TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
+  const std::vector<std::string> memos = {"short", std::string(1500, 'm') + "\r\nend", "third"};
+  const MemoCase cases[] = {
+      {"Visual FoxPro", 0x30, "fpt", 4},
+      {"FoxPro 2", 0xF5, "FPT", 10},
+      {"dBASE III", 0x83, "dbt", 10},
+      {"dBASE IV", 0x8B, "DBT", 10},
+  };
+  for (const MemoCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir() / "memo");
+    std::filesystem::create_directory(dir() / "memo");
+    std::vector<uint32_t> blocks;
+    const std::string ext = c.extension;
+    const Bytes memo = ext == "fpt" || ext == "FPT" ? BuildFpt(memos, 64, blocks)
+                       : c.version == 0x83          ? BuildDbt3(memos, blocks)
+                                                    : BuildDbt4(memos, 1024, blocks);
+    WriteFile(dir() / "memo" / ("Notes." + ext), memo);
+    TableSpec spec;
+    spec.version = c.version;
+    spec.back_link = c.version == 0x30 ? 263 : 0;
+    spec.fields = {kName, {"NOTES", 'M', c.pointer_length}};
+    for (size_t i = 0; i < memos.size(); ++i) {
+      spec.records.push_back(" memo" + std::to_string(i) + " " +
+                             (c.pointer_length == 4 ? Le32(blocks[i]) : Digits10(blocks[i])));
+    }
+    spec.records.push_back(" none  " + (c.pointer_length == 4 ? Le32(0) : std::string(10, ' ')));
+    WriteFile(dir() / "memo" / "Notes.dbf", BuildTable(spec));
+    ForeignTable table = OpenOk((dir() / "memo" / "Notes.dbf").string());
+    EXPECT_EQ(table.memo(), ForeignMemo::kPresent);
+    EXPECT_EQ(table.memo_path(), (dir() / "memo" / ("Notes." + ext)).string());
+    for (uint32_t n = 1; n <= memos.size(); ++n) {
+      const ForeignValue value = ValueOf(table, n, 1);
+      EXPECT_EQ(value.kind, ForeignValueKind::kMemo);
+      EXPECT_EQ(value.text, memos[n - 1]);
+    }
+    EXPECT_EQ(ValueOf(table, 4, 1).kind, ForeignValueKind::kNull);
+  }
+}
+
+TEST_F(ForeignReaderTest, AMissingMemoFileGivesTheBlockNumber) {
+  TableSpec spec;
+  spec.version = 0xF5;
+  spec.fields = {kName, {"NOTES", 'M', 10}};
+  spec.records = {" Anne  " + Digits10(17)};
+  ForeignTable table = OpenOk(Put("LONELY.DBF", BuildTable(spec)));
+  EXPECT_EQ(table.memo(), ForeignMemo::kMissing);
+  const ForeignValue value = ValueOf(table, 1, 1);
+  EXPECT_EQ(value.kind, ForeignValueKind::kMemoMissing);
+  EXPECT_EQ(value.integer, 17);
+}
+
+struct MemoDamageCase {
+  const char* what;
+  Bytes memo;
+  uint32_t block;
+  const char* message;
+};
+
+TEST_F(ForeignReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
+  std::vector<uint32_t> blocks;
+  const Bytes sound = BuildFpt({"hello"}, 64, blocks);
+  Bytes long_length = sound;
+  long_length[sound.size() - 64 + 4] = 0x7F;  // the memo's length, big-endian, far too big
+  Bytes cut = sound;
+  cut.resize(sound.size() - 64 + 3);
+  Bytes zero_block_size = sound;
+  zero_block_size[6] = zero_block_size[7] = 0;
+  const MemoDamageCase cases[] = {
+      {"a block past the end", sound, 1000, "memo block 1000 lies past the end"},
+      {"a block past 32 bits of bytes", sound, 0xFFFFFFFFu, "memo block 4294967295 lies past"},
+      {"a length past the end", long_length, blocks[0], "runs past the end of the memo file"},
+      {"a block cut short", cut, blocks[0], "is cut short"},
+      {"a block inside the header", sound, 3, "lies inside the memo file's header"},
+      {"block size 0", zero_block_size, blocks[0], "block size is 0"},
+      {"a memo file too short for its header", Bytes(10, 0), 1, "too short for its header"},
+  };
+  for (const MemoDamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(dir() / "HURT.FPT", c.memo);
+    TableSpec spec;
+    spec.version = 0x30;
+    spec.back_link = 263;
+    spec.fields = {{"NOTES", 'M', 4}};
+    spec.records = {" " + Le32(c.block)};
+    ForeignTable table;
+    Status status = table.Open(Put("HURT.DBF", BuildTable(spec)));
+    if (status == kOk) {
+      ForeignRecord record;
+      ForeignValue value;
+      ASSERT_EQ(table.Read(1, record), kOk);
+      status = table.Value(record, 0, value);
+    }
+    EXPECT_EQ(status, kNotATable);
+    EXPECT_NE(table.error().find(c.message), std::string::npos) << table.error();
+  }
+}
+
+TEST_F(ForeignReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
+  std::vector<uint32_t> blocks;
+  Bytes memo = BuildDbt4({"text"}, 512, blocks);
+  memo[512 + 4] = 3;  // less than the block's own 8-byte header
+  memo[512 + 5] = memo[512 + 6] = memo[512 + 7] = 0;
+  WriteFile(dir() / "FOUR.DBT", memo);
+  TableSpec spec;
+  spec.version = 0x8B;
+  spec.fields = {{"NOTES", 'M', 10}};
+  spec.records = {" " + Digits10(blocks[0])};
+  ForeignTable table = OpenOk(Put("FOUR.DBF", BuildTable(spec)));
+  ForeignRecord record;
+  ForeignValue value;
+  ASSERT_EQ(table.Read(1, record), kOk);
+  EXPECT_EQ(table.Value(record, 0, value), kNotATable);
+  EXPECT_NE(table.error().find("less than its own header"), std::string::npos) << table.error();
+}
+
+// A dBASE III memo with no end byte runs to the end of the file, no further.
+TEST_F(ForeignReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
+  Bytes memo(512, 0);
+  for (char c : std::string(700, 'q')) memo.push_back(static_cast<uint8_t>(c));
+  WriteFile(dir() / "OPEN.DBT", memo);
+  TableSpec spec;
+  spec.version = 0x83;
+  spec.fields = {{"NOTES", 'M', 10}};
+  spec.records = {" " + Digits10(1)};
+  ForeignTable table = OpenOk(Put("OPEN.DBF", BuildTable(spec)));
+  EXPECT_EQ(ValueOf(table, 1, 0).text, std::string(700, 'q'));
+}
+
+TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
+  TableSpec spec;
+  spec.version = 0xF5;
+  spec.fields = {{"NOTES", 'M', 10}};
+  spec.records = {"    12ab    "};
+  spec.records[0].resize(11);
+  std::vector<uint32_t> blocks;
+  Put("ODD.FPT", BuildFpt({"x"}, 64, blocks));
+  ForeignTable table = OpenOk(Put("ODD.DBF", BuildTable(spec)));
+  const ForeignValue value = ValueOf(table, 1, 0);
+  EXPECT_EQ(value.kind, ForeignValueKind::kText);
+  EXPECT_EQ(value.text, spec.records[0].substr(1));
+}
+
+TEST_F(ForeignReaderTest, LanguageDriverNamesTheCodePage) {
+  const std::pair<uint8_t, const char*> cases[] = {
+      {0x01, "CP437"}, {0x02, "CP850"}, {0x03, "CP1252"}, {0x57, "CP1252"},
+      {0x64, "CP852"}, {0xC9, "CP1251"}, {0x00, ""},      {0xEE, ""}};
+  for (const auto& [driver, page] : cases) {
+    TableSpec spec = Simple(0x30);
+    spec.language_driver = driver;
+    ForeignTable table = OpenOk(Put("PAGE.DBF", BuildTable(spec)));
+    EXPECT_EQ(table.language_driver(), driver);
+    EXPECT_STREQ(table.code_page(), page) << static_cast<int>(driver);
+  }
+}
+
+TEST_F(ForeignReaderTest, LastUpdateReadsBothCenturies) {
+  const std::tuple<uint8_t, const char*> cases[] = {{126, "20261212"}, {26, "20261212"},
+                                                    {99, "19991212"}, {105, "20051212"}};
+  for (const auto& [year, text] : cases) {
+    TableSpec spec = Simple(0xF5);
+    spec.year = year;
+    ForeignTable table = OpenOk(Put("DATE.DBF", BuildTable(spec)));
+    EXPECT_EQ(table.last_update(), text);
+  }
+}
+
+// A field list ended by 0x0A, as after a line-end conversion, is read.
+TEST_F(ForeignReaderTest, LineFeedEndsTheFieldList) {
+  TableSpec spec = Simple(0x03);
+  spec.fields[1].type = 'F';
+  spec.terminator = 0x0A;
+  ForeignTable table = OpenOk(Put("LF.DBF", BuildTable(spec)));
+  EXPECT_EQ(table.fields().size(), 4u);
+  EXPECT_EQ(ValueOf(table, 1, 3).text, "19620314");
+}
+
+// More than 128 fields: a header past the calls' limit, as GIS software writes.
+TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
+  TableSpec spec;
+  spec.version = 0x03;
+  std::string record = " ";
+  for (int i = 0; i < 282; ++i) {
+    spec.fields.push_back({"F" + std::to_string(i), 'F', 3});
+    record += std::to_string(100 + i % 900).substr(0, 3);
+  }
+  spec.records = {record};
+  const Bytes bytes = BuildTable(spec);
+  ForeignTable table = OpenOk(Put("WIDE.DBF", bytes));
+  EXPECT_EQ(table.header_length(), 32 + 32 * 282 + 1);
+  EXPECT_EQ(table.header_length(), 9057);
+  ASSERT_EQ(table.fields().size(), 282u);
+  EXPECT_EQ(ValueOf(table, 1, 281).number, 381);
+}
+
+TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
+  TableSpec spec = Simple(0xF5);
+  Bytes bytes = BuildTable(spec);
+  PutU32(bytes, 4, 1000000);  // claims far more records than the file holds
+  ForeignTable table = OpenOk(Put("CLAIM.DBF", bytes));
+  EXPECT_EQ(table.declared_record_count(), 1000000u);
+  EXPECT_EQ(table.record_count(), 2u);
+  ForeignRecord record;
+  EXPECT_EQ(table.Read(3, record), kRecordOutOfRange);
+  EXPECT_EQ(table.Read(0, record), kRecordOutOfRange);
+  bytes.resize(bytes.size() - 5);  // the second record cut short
+  ForeignTable cut = OpenOk(Put("CUT.DBF", bytes));
+  EXPECT_EQ(cut.record_count(), 1u);
+}
+
+TEST_F(ForeignReaderTest, ManyRecordsReadAcrossRuns) {
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.back_link = 263;
+  spec.fields = {{"N", 'I', 4}, {"PAD", 'C', 200}};
+  for (uint32_t n = 1; n <= 2000; ++n) spec.records.push_back(" " + Le32(n) + std::string(200, 'p'));
+  ForeignTable table = OpenOk(Put("MANY.DBF", BuildTable(spec)));
+  ForeignRecord record;
+  ForeignValue value;
+  for (uint32_t n : {1u, 2000u, 327u, 328u, 1u, 1999u}) {
+    ASSERT_EQ(table.Read(n, record), kOk);
+    ASSERT_EQ(table.Value(record, 0, value), kOk);
+    EXPECT_EQ(value.integer, n);
+  }
+  for (uint32_t n = 1; n <= 2000; ++n) {
+    ASSERT_EQ(table.Read(n, record), kOk);
+    ASSERT_EQ(table.Value(record, 0, value), kOk);
+    ASSERT_EQ(value.integer, n);
+  }
+}
+
+TEST_F(ForeignReaderTest, BadFieldIndexAndRecordAreStatuses) {
+  ForeignTable table = OpenOk(Put("S.DBF", BuildTable(Simple(0xF5))));
+  ForeignRecord record;
+  ForeignValue value;
+  ASSERT_EQ(table.Read(1, record), kOk);
+  EXPECT_EQ(table.Value(record, 4, value), kNoSuchField);
+  record.bytes.pop_back();
+  EXPECT_EQ(table.Value(record, 0, value), kBadRecordLength);
+}
+
+TEST_F(ForeignReaderTest, MissingFileAndDirectoryAreStatuses) {
+  ForeignTable table;
+  EXPECT_EQ(table.Open((dir() / "NONE.DBF").string()), kDosFileNotFound);
+  EXPECT_FALSE(table.error().empty());
+  EXPECT_EQ(table.Open(dir().string()), kNotATable);
+}
+
+struct DamageCase {
+  const char* what;
+  Bytes bytes;
+  const char* message;
+};
+
+Bytes Patched(const TableSpec& spec, size_t at, std::initializer_list<uint8_t> values) {
+  Bytes bytes = BuildTable(spec);
+  for (uint8_t v : values) bytes.at(at++) = v;
+  return bytes;
+}
+
+TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
+  const TableSpec fox = Simple(0xF5);
+  const Bytes sound = BuildTable(fox);
+  const uint16_t header = U16At(sound, 8);
+  Bytes no_terminator = sound;
+  no_terminator[header - 1] = 'X';
+  Bytes short_header = sound;
+  PutU16(short_header, 8, static_cast<uint16_t>(header - 40));  // disagrees with the field count
+  Bytes field_past = sound;
+  PutU16(field_past, 8, static_cast<uint16_t>(32 + 32 + 20));
+  Bytes long_header = sound;
+  PutU16(long_header, 8, 60000);
+  Bytes short_record = sound;
+  PutU16(short_record, 10, 20);
+  Bytes zero_record = sound;
+  PutU16(zero_record, 10, 0);
+  TableSpec bad_integer = Simple(0x30);
+  bad_integer.fields = {{"I", 'I', 3}};
+  bad_integer.records = {" abc"};
+  TableSpec bad_memo = Simple(0x30);
+  bad_memo.fields = {{"M", 'M', 7}};
+  bad_memo.records = {" 1234567"};
+  TableSpec no_null_flags = Simple(0x30);
+  no_null_flags.fields = {{"N", 'N', 3, 0, 0x02}};
+  no_null_flags.records = {"   1"};
+  TableSpec no_fields = Simple(0x30);
+  no_fields.fields.clear();
+  no_fields.records = {" "};
+  const DamageCase cases[] = {
+      {"an empty file", Bytes{}, "too short for a table header"},
+      {"a file shorter than the fixed header", Bytes(31, 0x30), "too short for a table header"},
+      {"an unknown version byte", Patched(fox, 0, {0x04}), "version byte 0x04"},
+      {"the field list runs past the header", no_terminator, "runs past the header"},
+      {"a header length that disagrees with the field count", short_header, "runs past the header"},
+      {"a field that runs past the header", field_past, "field 2 runs past the header"},
+      {"a header length past the file", long_header, "runs past the end of the file"},
+      {"a header length of 2", Patched(fox, 8, {2, 0}), "too short to hold a field list"},
+      {"fields longer than the record", short_record, "more than the record length 20"},
+      {"record length 0", zero_record, "record length is 0"},
+      {"an integer of 3 bytes", BuildTable(bad_integer), "length 3, which its type does not allow"},
+      {"a memo pointer of 7 bytes", BuildTable(bad_memo), "not 4 or 10"},
+      {"a nullable field without _NullFlags", BuildTable(no_null_flags), "need null flags"},
+      {"no fields", BuildTable(no_fields), "no fields"},
+  };
+  for (const DamageCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string message = Refusal(c.bytes);
+    EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+// Every prefix of a sound table with a memo opens or is refused; none is read past.
+TEST_F(ForeignReaderTest, EveryCutOfATableIsSafe) {
+  std::vector<uint32_t> blocks;
+  const Bytes memo = BuildFpt({"one", "two"}, 64, blocks);
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.back_link = 263;
+  spec.fields = {kName, {"NOTES", 'M', 4}, {"T", 'T', 8}};
+  spec.records = {" Anne  " + Le32(blocks[0]) + Le32(2451545) + Le32(5),
+                  " Bob   " + Le32(blocks[1]) + Le32(0) + Le32(0)};
+  const Bytes table_bytes = BuildTable(spec);
+  for (size_t cut = 0; cut <= table_bytes.size(); cut += 7) {
+    WriteFile(dir() / "CUT.FPT", Bytes(memo.begin(), memo.begin() + static_cast<long>(std::min(cut, memo.size()))));
+    ForeignTable table;
+    if (table.Open(Put("CUT.DBF", Bytes(table_bytes.begin(), table_bytes.begin() + static_cast<long>(cut)))) != kOk) continue;
+    ForeignRecord record;
+    ForeignValue value;
+    for (uint32_t n = 1; n <= table.record_count(); ++n) {
+      ASSERT_EQ(table.Read(n, record), kOk);
+      for (size_t f = 0; f < table.fields().size(); ++f) (void)table.Value(record, f, value);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orvane::testing
