@@ -1,0 +1,125 @@
+// The foreign reader against independent software used as a black box:
+// python3-dbf writes FoxPro 2, Visual FoxPro and dBASE III (F field) tables
+// with their memo files, and every value the reader gives must be the value
+// dbfread gives on the same file (foreign_tables.py).
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "orvane_foreign.h"
+#include "tests/support/engine_fixture.h"
+
+namespace orvane::testing {
+namespace {
+
+std::string Script() { return std::string(ORVANE_FOREIGN_SCRIPTS "/foreign_tables.py"); }
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << out;
+  return out;
+}
+
+std::string Escaped(std::string text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::string Shortest(double number) {
+  char text[64];
+  if (number == static_cast<double>(static_cast<int64_t>(number)) && number < 1e16 && number > -1e16) {
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(number));
+    return text;
+  }
+  const auto result = std::to_chars(text, text + sizeof text, number);
+  return std::string(text, result.ptr);
+}
+
+// A value written as foreign_tables.py writes dbfread's.
+std::string Canonical(const ForeignValue& value) {
+  static const char kHex[] = "0123456789abcdef";
+  switch (value.kind) {
+    case ForeignValueKind::kNull: return "null";
+    case ForeignValueKind::kText:
+    case ForeignValueKind::kMemo: return Escaped(value.text);
+    case ForeignValueKind::kNumber: return Shortest(value.number);
+    case ForeignValueKind::kInteger: return std::to_string(value.integer);
+    case ForeignValueKind::kCurrency:
+    case ForeignValueKind::kDateTime: return value.text;
+    case ForeignValueKind::kLogical: return value.logical ? "true" : "false";
+    case ForeignValueKind::kDate:
+      return value.text.substr(0, 4) + "-" + value.text.substr(4, 2) + "-" + value.text.substr(6, 2);
+    case ForeignValueKind::kBinary: {
+      std::string hex;
+      for (unsigned char c : value.text) hex += std::string{kHex[c >> 4], kHex[c & 15]};
+      return hex;
+    }
+    case ForeignValueKind::kMemoMissing: return "missing " + std::to_string(value.integer);
+  }
+  return "?";
+}
+
+// The reader's lines for `path`, in the order the script prints dbfread's:
+// active records, then deleted ones.
+std::string OurDump(const std::string& path) {
+  ForeignTable table;
+  const Status status = table.Open(path);
+  EXPECT_EQ(status, kOk) << table.error();
+  if (status != kOk) return "";
+  std::string lines[2];
+  ForeignRecord record;
+  ForeignValue value;
+  for (uint32_t n = 1; n <= table.record_count(); ++n) {
+    EXPECT_EQ(table.Read(n, record), kOk) << table.error();
+    std::string line = record.deleted() ? "deleted" : "record";
+    for (size_t f = 0; f < table.fields().size(); ++f) {
+      EXPECT_EQ(table.Value(record, f, value), kOk) << table.error();
+      line += "\t" + table.fields()[f].name + "=" + Canonical(value);
+    }
+    lines[record.deleted() ? 1 : 0] += line + "\n";
+  }
+  return lines[0] + lines[1];
+}
+
+class ForeignPeerTest : public EngineTest {};
+
+TEST_F(ForeignPeerTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
+  RunCommand("/usr/bin/python3 " + Script() + " write " + dir().string());
+  const std::pair<const char*, ForeignKind> tables[] = {
+      {"fox.dbf", ForeignKind::kFoxPro2Memo},
+      {"vfp.dbf", ForeignKind::kVisualFoxPro},
+      {"gis.dbf", ForeignKind::kDbase3},
+  };
+  for (const auto& [name, kind] : tables) {
+    SCOPED_TRACE(name);
+    const std::string path = (dir() / name).string();
+    ForeignTable table;
+    ASSERT_EQ(table.Open(path), kOk) << table.error();
+    EXPECT_EQ(table.kind(), kind);
+    EXPECT_EQ(table.record_count(), 5u);
+    EXPECT_EQ(table.memo(), kind == ForeignKind::kDbase3 ? ForeignMemo::kNone : ForeignMemo::kPresent);
+    const std::string theirs = RunCommand("/usr/bin/python3 " + Script() + " dump " + path);
+    EXPECT_EQ(OurDump(path), theirs);
+  }
+}
+
+}  // namespace
+}  // namespace orvane::testing
