@@ -40,7 +40,7 @@ bench: deps
 # Runs every fuzz target for FUZZ_SECONDS, starting from its seed corpus in
 # fuzz/corpus/; what it finds is written to build-fuzz/artifacts/.
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS = tablefile indexfile expression eval
+FUZZ_TARGETS = tablefile indexfile expression eval foreigntablefile foreignmemofile
 fuzz: deps
 	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON \
 	  -DORVANE_BUILD_EXTRAS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
