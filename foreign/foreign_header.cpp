@@ -2,7 +2,9 @@
 // bytes are met, each with the sentence a damaged file is reported with.
 #include "foreign_header.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 
 namespace orvane::foreign {
@@ -98,11 +100,26 @@ ForeignField ReadDescriptor(const uint8_t* d, bool visual_foxpro, uint32_t offse
   field.decimals = d[kDecimalsOffset];
   flags = visual_foxpro ? d[kFlagsOffset] : 0;
   field.nullable = (flags & kFlagNullable) != 0;
-  field.offset = offset;
+  field.offset = static_cast<int32_t>(offset);
   return field;
 }
 
 }  // namespace
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+const ForeignField* FindField(const ParsedHeader& header, std::string_view name) {
+  for (const ForeignField& field : header.fields) {
+    if (SameLetters(field.name, name)) return &field;
+  }
+  return nullptr;
+}
 
 Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& header,
                    std::string& error) {
@@ -147,25 +164,28 @@ Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& erro
     }
     uint8_t flags = 0;
     ForeignField field = ReadDescriptor(bytes + at, visual_foxpro, offset, flags);
-    offset += field.length;
+    offset += static_cast<uint32_t>(field.length);
     at += kDescriptorSize;
     if (offset > header.record_length) {
       return Damaged(error, "the fields add up to %ld bytes, more than the record length %ld",
                      static_cast<long>(offset), header.record_length);
     }
     if (field.type == kNullFlagsType && (flags & kFlagSystem) != 0) {
-      header.null_flags_offset = field.offset;
-      header.null_flags_length = field.length;
+      header.null_flags_offset = offset - static_cast<uint32_t>(field.length);
+      header.null_flags_length = static_cast<uint16_t>(field.length);
       continue;
     }
     FieldPlan plan;
     const Status status = PlanField(header, field, header.fields.size() + 1, plan, error);
     if (status != kOk) return status;
     header.has_memo_fields = header.has_memo_fields || IsMemo(plan.decoding);
+    field.number = static_cast<int16_t>(header.fields.size() + 1);
     header.fields.push_back(std::move(field));
     header.plans.push_back(plan);
   }
   if (header.fields.empty()) return Damaged(error, "the table has no fields", 0);
+  static_assert((UINT16_MAX - kFixedHeaderSize) / kDescriptorSize <= INT16_MAX,
+                "field numbers fit the calls' 16-bit field numbers");
   int bits_used = 0;
   AssignNullBits(header, bits_used);
   if (bits_used > 8 * header.null_flags_length) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "foreign_kinds.h"
@@ -63,6 +64,11 @@ struct ParsedHeader {
 // Reads the field descriptors from the whole header (`header.header_length`
 // bytes at `bytes`) and plans each field.
 [[nodiscard]] Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& error);
+
+// Whether two names are the same, letter case ignored (ASCII).
+bool SameLetters(std::string_view a, std::string_view b);
+// The user field called `name` (letter case ignored), or nullptr.
+const ForeignField* FindField(const ParsedHeader& header, std::string_view name);
 
 }  // namespace orvane::foreign
 

@@ -15,6 +15,7 @@
 #ifndef ORVANE_ORVANE_FOREIGN_H_
 #define ORVANE_ORVANE_FOREIGN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,21 +42,23 @@ enum class ForeignKind : uint8_t {
 // The kind's name as a person knows it ("Visual FoxPro", "dBASE IV with memo").
 const char* ForeignKindName(ForeignKind kind);
 
-// One field of a foreign table, in record order. System fields (the hidden
-// _NullFlags of Visual FoxPro) are not listed; the reader uses them itself.
+// One field of a foreign table, in record order, numbered from 1 as the
+// calls number fields. System fields (the hidden _NullFlags of Visual
+// FoxPro) are not listed; the reader uses them itself.
 struct ForeignField {
+  int16_t number = 0;
   std::string name;       // as stored, up to the first NUL
   char type = 'C';        // the type letter as stored
-  uint16_t length = 0;    // bytes in the record
-  uint8_t decimals = 0;   // decimal places (N, F, B)
+  int16_t length = 0;     // bytes in the record
+  int16_t decimals = 0;   // decimal places (N, F, B)
+  int32_t offset = 0;     // of the field's first byte in the record (the deletion flag is byte 0)
   bool nullable = false;  // Visual FoxPro: the value may be null
-  uint32_t offset = 0;    // of the field's first byte in the record (the deletion flag is byte 0)
 };
 
 // What a value decoded from one field is.
 enum class ForeignValueKind : uint8_t {
   kNull,         // empty, blank, or marked null
-  kText,         // text: C, V, and undecodable bytes of other types, as stored
+  kText,         // text: C, V, and undecodable bytes of text-like types, as stored
   kNumber,       // N, F, B (double): `number`, and `text` the digits as stored (N, F)
   kInteger,      // I: `integer`
   kCurrency,     // Y: `integer` in ten-thousandths, `text` its exact decimal form
@@ -63,7 +66,7 @@ enum class ForeignValueKind : uint8_t {
   kDate,         // D: `text` as YYYYMMDD
   kDateTime,     // T: `text` as YYYY-MM-DDTHH:MM:SS, with .mmm when there are milliseconds
   kMemo,         // M: `text` the memo's bytes as stored
-  kBinary,       // G, P, W, Q, and dBASE's binary memo B: `text` the raw bytes
+  kBinary,       // G, P, W, Q, dBASE's binary memo B, and undecodable binary values: raw bytes
   kMemoMissing,  // a memo field whose memo file is not beside the table: `integer` the block
 };
 
@@ -75,11 +78,35 @@ struct ForeignValue {
   bool logical = false;
 };
 
-// One record's bytes, as read; reuse one object across reads.
-struct ForeignRecord {
-  uint32_t number = 0;  // counted from 1
-  std::string bytes;    // the whole record, deletion flag first
-  bool deleted() const { return !bytes.empty() && bytes[0] == '*'; }
+// What a table's fields are and how to decode them; shared by the table and
+// every record read from it.
+struct ForeignShape;
+
+// One record: its own copy of the bytes, and the shape to decode them with,
+// so it outlives the table it came from.
+class ForeignRecord {
+ public:
+  ForeignRecord() = default;
+
+  uint32_t number() const { return number_; }  // counted from 1
+  const std::string& bytes() const { return bytes_; }  // deletion flag first
+  bool deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
+
+  // The field's stored bytes (field number from 1, or name); empty for no such field.
+  std::string_view Raw(int16_t number) const;
+  std::string_view Raw(std::string_view name) const;
+  // Decodes the field, reading the memo file for memo fields. kNoSuchField
+  // for no such field, kNotATable when a memo block lies outside the memo
+  // file or its length runs past it (`error`, when given, says which).
+  [[nodiscard]] Status Value(int16_t number, ForeignValue& value, std::string* error = nullptr) const;
+  [[nodiscard]] Status Value(std::string_view name, ForeignValue& value,
+                             std::string* error = nullptr) const;
+
+ private:
+  friend class ForeignTable;
+  uint32_t number_ = 0;
+  std::string bytes_;
+  std::shared_ptr<const ForeignShape> shape_;
 };
 
 // Whether a table's memo text can be read.
@@ -87,6 +114,46 @@ enum class ForeignMemo : uint8_t {
   kNone,     // the table has no memo field
   kPresent,  // the memo file is beside the table and its header is sound
   kMissing,  // a memo field, and no memo file beside the table
+};
+
+class ForeignTable;
+
+// Records 1 .. the record count, in file order; a failed read ends the walk
+// and leaves its status in status() and its sentence in the table's error().
+class ForeignRecordRange {
+ public:
+  class Iterator {
+   public:
+    using value_type = ForeignRecord;
+    using difference_type = std::ptrdiff_t;
+    Iterator() = default;
+    Iterator(ForeignRecordRange* range, uint32_t number) : range_(range), number_(number) { Load(); }
+    const ForeignRecord& operator*() const { return record_; }
+    const ForeignRecord* operator->() const { return &record_; }
+    Iterator& operator++() {
+      ++number_;
+      Load();
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
+
+   private:
+    void Load();
+    bool AtEnd() const { return range_ == nullptr || done_; }
+    ForeignRecordRange* range_ = nullptr;
+    uint32_t number_ = 0;
+    bool done_ = true;
+    ForeignRecord record_;
+  };
+
+  explicit ForeignRecordRange(ForeignTable* table) : table_(table) {}
+  Iterator begin() { return Iterator(this, 1); }
+  Iterator end() { return Iterator(); }
+  Status status() const { return status_; }
+
+ private:
+  ForeignTable* table_;
+  Status status_ = kOk;
 };
 
 class ForeignTable {
@@ -99,17 +166,14 @@ class ForeignTable {
   // Opens `path` read-only, and the memo file beside it (the table's name
   // with .FPT or .DBT, in any letter case) when the table has memo fields.
   // kDosFileNotFound / kDosAccessDenied when the file cannot be opened,
-  // kNotATable when it is no table of a known kind or its header is damaged.
+  // kNotATable when it is no table of a known kind, or its header or its
+  // memo file's header is damaged.
   [[nodiscard]] Status Open(const std::string& path);
 
   // Reads record `number` (1 .. record_count()) into `record`.
   // kRecordOutOfRange outside that range; a file error's code otherwise.
   [[nodiscard]] Status Read(uint32_t number, ForeignRecord& record);
-
-  // Decodes field `field` (an index into fields()) of `record`, reading the
-  // memo file for memo fields. kNoSuchField for a bad index, kNotATable when
-  // a memo block lies outside the memo file or its length runs past it.
-  [[nodiscard]] Status Value(const ForeignRecord& record, size_t field, ForeignValue& value);
+  ForeignRecordRange Records() { return ForeignRecordRange(this); }
 
   // What went wrong in the last call that failed.
   const std::string& error() const;
@@ -126,8 +190,8 @@ class ForeignTable {
   // or "" when the byte is 0 or not one the reader knows.
   const char* code_page() const;
   const std::vector<ForeignField>& fields() const;
-  // The index of the field called `name` (letter case ignored), or -1.
-  int FieldIndex(std::string_view name) const;
+  // The field called `name` (letter case ignored), or nullptr.
+  const ForeignField* FindField(std::string_view name) const;
   ForeignMemo memo() const;
   const std::string& memo_path() const;     // the memo file read, when kPresent
 

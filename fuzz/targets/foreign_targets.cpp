@@ -30,10 +30,10 @@ void DriveForeign(const char* name) {
   const uint32_t count = table.record_count();
   for (uint32_t n = 1; n <= count && n <= kRecordsRead; ++n) {
     if (table.Read(n, record) != kOk) return;
-    for (size_t f = 0; f < table.fields().size(); ++f) (void)table.Value(record, f, value);
+    for (const ForeignField& field : table.fields()) (void)record.Value(field.number, value);
   }
   if (count > 0 && table.Read(count, record) == kOk) {
-    for (size_t f = 0; f < table.fields().size(); ++f) (void)table.Value(record, f, value);
+    for (const ForeignField& field : table.fields()) (void)record.Value(field.number, value);
   }
 }
 

@@ -90,9 +90,10 @@ std::string OurDump(const std::string& path) {
   for (uint32_t n = 1; n <= table.record_count(); ++n) {
     EXPECT_EQ(table.Read(n, record), kOk) << table.error();
     std::string line = record.deleted() ? "deleted" : "record";
-    for (size_t f = 0; f < table.fields().size(); ++f) {
-      EXPECT_EQ(table.Value(record, f, value), kOk) << table.error();
-      line += "\t" + table.fields()[f].name + "=" + Canonical(value);
+    for (const ForeignField& field : table.fields()) {
+      std::string error;
+      EXPECT_EQ(record.Value(field.number, value, &error), kOk) << error;
+      line += "\t" + field.name + "=" + Canonical(value);
     }
     lines[record.deleted() ? 1 : 0] += line + "\n";
   }

@@ -26,11 +26,13 @@ class ForeignReaderTest : public EngineTest {
     EXPECT_EQ(status, kOk) << table.error();
     return table;
   }
-  ForeignValue ValueOf(ForeignTable& table, uint32_t record, size_t field) {
+  // Field `field` (from 1) of record `record`, decoded.
+  ForeignValue ValueOf(ForeignTable& table, uint32_t record, int16_t field) {
     ForeignRecord bytes;
     ForeignValue value;
+    std::string error;
     EXPECT_EQ(table.Read(record, bytes), kOk) << table.error();
-    EXPECT_EQ(table.Value(bytes, field, value), kOk) << table.error();
+    EXPECT_EQ(bytes.Value(field, value, &error), kOk) << error;
     return value;
   }
   // The message a damaged file is refused with ("" when it opens).
@@ -87,11 +89,12 @@ TEST_F(ForeignReaderTest, EveryVersionByteOpensAsItsKind) {
     EXPECT_EQ(table.fields()[1].name, "AMOUNT");
     EXPECT_EQ(table.fields()[1].offset, 7u);
     EXPECT_EQ(table.fields()[1].decimals, 2);
-    EXPECT_EQ(ValueOf(table, 1, 0).text, "Anne  ");
-    EXPECT_EQ(ValueOf(table, 2, 1).number, -7.25);
+    EXPECT_EQ(ValueOf(table, 1, 1).text, "Anne  ");
+    EXPECT_EQ(ValueOf(table, 2, 2).number, -7.25);
     ForeignRecord record;
     ASSERT_EQ(table.Read(2, record), kOk);
     EXPECT_TRUE(record.deleted());
+    EXPECT_EQ(record.bytes().size(), table.record_length());
     EXPECT_EQ(table.memo(), ForeignMemo::kNone);
   }
 }
@@ -112,8 +115,8 @@ TEST_F(ForeignReaderTest, OpenDbfStillRefusesForeignKinds) {
   OpenDBF(handle, status, "GIS.DBF", type, kModeOpen);
   EXPECT_EQ(status, kNotATable);
   ForeignTable table = OpenOk((dir() / "GIS.DBF").string());
-  EXPECT_EQ(ValueOf(table, 1, 1).kind, ForeignValueKind::kNumber);
-  EXPECT_EQ(ValueOf(table, 1, 1).number, 12.5);
+  EXPECT_EQ(ValueOf(table, 1, 2).kind, ForeignValueKind::kNumber);
+  EXPECT_EQ(ValueOf(table, 1, 2).number, 12.5);
 }
 
 struct TypeCase {
@@ -178,7 +181,7 @@ TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
     }
     ASSERT_EQ(c.bytes.size(), c.field.length);
     ForeignTable table = OpenOk(Put("TYPES.DBF", BuildTable(spec)));
-    const ForeignValue value = ValueOf(table, 1, 0);
+    const ForeignValue value = ValueOf(table, 1, 1);
     EXPECT_EQ(value.kind, c.kind);
     if (c.kind != ForeignValueKind::kInteger && c.kind != ForeignValueKind::kLogical &&
         !(c.kind == ForeignValueKind::kNumber && c.field.type == 'B')) {
@@ -199,7 +202,7 @@ TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
   for (const auto& [letter, truth] : cases) spec.records.push_back(std::string(" ") + letter);
   ForeignTable table = OpenOk(Put("LOGIC.DBF", BuildTable(spec)));
   for (uint32_t n = 1; n <= spec.records.size(); ++n) {
-    const ForeignValue value = ValueOf(table, n, 0);
+    const ForeignValue value = ValueOf(table, n, 1);
     EXPECT_EQ(value.kind, ForeignValueKind::kLogical);
     EXPECT_EQ(value.logical, cases[n - 1].second) << cases[n - 1].first;
   }
@@ -214,7 +217,7 @@ TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
   Put("BIN.DBT", BuildDbt4({std::string("\x00\x01\x02", 3)}, 512, blocks));
   spec.records = {" " + Digits10(blocks[0])};
   ForeignTable table = OpenOk(Put("BIN.DBF", BuildTable(spec)));
-  const ForeignValue value = ValueOf(table, 1, 0);
+  const ForeignValue value = ValueOf(table, 1, 1);
   EXPECT_EQ(value.kind, ForeignValueKind::kBinary);
   EXPECT_EQ(value.text, std::string("\x00\x01\x02", 3));
 }
@@ -236,14 +239,15 @@ TEST_F(ForeignReaderTest, NullFlagsMarkNullsAndShortVarchars) {
   ASSERT_EQ(table.fields().size(), 3u);  // _NullFlags is not listed
   EXPECT_TRUE(table.fields()[0].nullable);
   EXPECT_FALSE(table.fields()[1].nullable);
-  EXPECT_EQ(ValueOf(table, 1, 0).number, 7);
-  EXPECT_EQ(ValueOf(table, 1, 1).text, "abc");
-  EXPECT_EQ(ValueOf(table, 1, 2).integer, 9);
-  EXPECT_EQ(ValueOf(table, 2, 0).kind, ForeignValueKind::kNull);
-  EXPECT_EQ(ValueOf(table, 2, 1).text, "abcdef");
-  EXPECT_EQ(ValueOf(table, 2, 2).kind, ForeignValueKind::kNull);
-  EXPECT_EQ(table.FieldIndex("_nullflags"), -1);
-  EXPECT_EQ(table.FieldIndex("v"), 1);
+  EXPECT_EQ(ValueOf(table, 1, 1).number, 7);
+  EXPECT_EQ(ValueOf(table, 1, 2).text, "abc");
+  EXPECT_EQ(ValueOf(table, 1, 3).integer, 9);
+  EXPECT_EQ(ValueOf(table, 2, 1).kind, ForeignValueKind::kNull);
+  EXPECT_EQ(ValueOf(table, 2, 2).text, "abcdef");
+  EXPECT_EQ(ValueOf(table, 2, 3).kind, ForeignValueKind::kNull);
+  EXPECT_EQ(table.FindField("_nullflags"), nullptr);
+  ASSERT_NE(table.FindField("v"), nullptr);
+  EXPECT_EQ(table.FindField("v")->number, 2);
 }
 
 struct MemoCase {
@@ -285,11 +289,11 @@ TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
     EXPECT_EQ(table.memo(), ForeignMemo::kPresent);
     EXPECT_EQ(table.memo_path(), (dir() / "memo" / ("Notes." + ext)).string());
     for (uint32_t n = 1; n <= memos.size(); ++n) {
-      const ForeignValue value = ValueOf(table, n, 1);
+      const ForeignValue value = ValueOf(table, n, 2);
       EXPECT_EQ(value.kind, ForeignValueKind::kMemo);
       EXPECT_EQ(value.text, memos[n - 1]);
     }
-    EXPECT_EQ(ValueOf(table, 4, 1).kind, ForeignValueKind::kNull);
+    EXPECT_EQ(ValueOf(table, 4, 2).kind, ForeignValueKind::kNull);
   }
 }
 
@@ -300,7 +304,7 @@ TEST_F(ForeignReaderTest, AMissingMemoFileGivesTheBlockNumber) {
   spec.records = {" Anne  " + Digits10(17)};
   ForeignTable table = OpenOk(Put("LONELY.DBF", BuildTable(spec)));
   EXPECT_EQ(table.memo(), ForeignMemo::kMissing);
-  const ForeignValue value = ValueOf(table, 1, 1);
+  const ForeignValue value = ValueOf(table, 1, 2);
   EXPECT_EQ(value.kind, ForeignValueKind::kMemoMissing);
   EXPECT_EQ(value.integer, 17);
 }
@@ -344,10 +348,13 @@ TEST_F(ForeignReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
       ForeignRecord record;
       ForeignValue value;
       ASSERT_EQ(table.Read(1, record), kOk);
-      status = table.Value(record, 0, value);
+      std::string error;
+      status = record.Value(1, value, &error);
+      EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    } else {
+      EXPECT_NE(table.error().find(c.message), std::string::npos) << table.error();
     }
     EXPECT_EQ(status, kNotATable);
-    EXPECT_NE(table.error().find(c.message), std::string::npos) << table.error();
   }
 }
 
@@ -364,9 +371,10 @@ TEST_F(ForeignReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
   ForeignTable table = OpenOk(Put("FOUR.DBF", BuildTable(spec)));
   ForeignRecord record;
   ForeignValue value;
+  std::string error;
   ASSERT_EQ(table.Read(1, record), kOk);
-  EXPECT_EQ(table.Value(record, 0, value), kNotATable);
-  EXPECT_NE(table.error().find("less than its own header"), std::string::npos) << table.error();
+  EXPECT_EQ(record.Value(1, value, &error), kNotATable);
+  EXPECT_NE(error.find("less than its own header"), std::string::npos) << error;
 }
 
 // A dBASE III memo with no end byte runs to the end of the file, no further.
@@ -379,7 +387,7 @@ TEST_F(ForeignReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
   spec.fields = {{"NOTES", 'M', 10}};
   spec.records = {" " + Digits10(1)};
   ForeignTable table = OpenOk(Put("OPEN.DBF", BuildTable(spec)));
-  EXPECT_EQ(ValueOf(table, 1, 0).text, std::string(700, 'q'));
+  EXPECT_EQ(ValueOf(table, 1, 1).text, std::string(700, 'q'));
 }
 
 TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
@@ -391,7 +399,7 @@ TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
   std::vector<uint32_t> blocks;
   Put("ODD.FPT", BuildFpt({"x"}, 64, blocks));
   ForeignTable table = OpenOk(Put("ODD.DBF", BuildTable(spec)));
-  const ForeignValue value = ValueOf(table, 1, 0);
+  const ForeignValue value = ValueOf(table, 1, 1);
   EXPECT_EQ(value.kind, ForeignValueKind::kText);
   EXPECT_EQ(value.text, spec.records[0].substr(1));
 }
@@ -427,7 +435,7 @@ TEST_F(ForeignReaderTest, LineFeedEndsTheFieldList) {
   spec.terminator = 0x0A;
   ForeignTable table = OpenOk(Put("LF.DBF", BuildTable(spec)));
   EXPECT_EQ(table.fields().size(), 4u);
-  EXPECT_EQ(ValueOf(table, 1, 3).text, "19620314");
+  EXPECT_EQ(ValueOf(table, 1, 4).text, "19620314");
 }
 
 // More than 128 fields: a header past the calls' limit, as GIS software writes.
@@ -445,7 +453,7 @@ TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
   EXPECT_EQ(table.header_length(), 32 + 32 * 282 + 1);
   EXPECT_EQ(table.header_length(), 9057);
   ASSERT_EQ(table.fields().size(), 282u);
-  EXPECT_EQ(ValueOf(table, 1, 281).number, 381);
+  EXPECT_EQ(ValueOf(table, 1, 282).number, 381);
 }
 
 TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
@@ -474,24 +482,58 @@ TEST_F(ForeignReaderTest, ManyRecordsReadAcrossRuns) {
   ForeignValue value;
   for (uint32_t n : {1u, 2000u, 327u, 328u, 1u, 1999u}) {
     ASSERT_EQ(table.Read(n, record), kOk);
-    ASSERT_EQ(table.Value(record, 0, value), kOk);
+    ASSERT_EQ(record.Value(1, value), kOk);
     EXPECT_EQ(value.integer, n);
   }
   for (uint32_t n = 1; n <= 2000; ++n) {
     ASSERT_EQ(table.Read(n, record), kOk);
-    ASSERT_EQ(table.Value(record, 0, value), kOk);
+    ASSERT_EQ(record.Value(1, value), kOk);
     ASSERT_EQ(value.integer, n);
   }
+  uint32_t walked = 0;
+  ForeignRecordRange range = table.Records();
+  for (const ForeignRecord& each : range) {
+    ASSERT_EQ(each.number(), ++walked);
+    ASSERT_EQ(each.Value("n", value), kOk);
+    ASSERT_EQ(value.integer, walked);
+  }
+  EXPECT_EQ(walked, 2000u);
+  EXPECT_EQ(range.status(), kOk);
 }
 
-TEST_F(ForeignReaderTest, BadFieldIndexAndRecordAreStatuses) {
+TEST_F(ForeignReaderTest, BadFieldsAreStatuses) {
   ForeignTable table = OpenOk(Put("S.DBF", BuildTable(Simple(0xF5))));
   ForeignRecord record;
   ForeignValue value;
+  std::string error;
   ASSERT_EQ(table.Read(1, record), kOk);
-  EXPECT_EQ(table.Value(record, 4, value), kNoSuchField);
-  record.bytes.pop_back();
-  EXPECT_EQ(table.Value(record, 0, value), kBadRecordLength);
+  for (int16_t number : {int16_t{0}, int16_t{-1}, int16_t{5}}) {
+    EXPECT_EQ(record.Value(number, value, &error), kNoSuchField);
+    EXPECT_EQ(record.Raw(number), "");
+  }
+  EXPECT_EQ(record.Value("NOPE", value, &error), kNoSuchField);
+  EXPECT_EQ(error, "no field named NOPE");
+  EXPECT_EQ(record.Raw("amount"), "  12.50");
+  EXPECT_EQ(ForeignRecord().Value(1, value), kNoSuchField);  // a record read from no table
+}
+
+// A record keeps its bytes and its memo file after the table is gone.
+TEST_F(ForeignReaderTest, RecordsOutliveTheirTable) {
+  std::vector<uint32_t> blocks;
+  Put("KEEP.FPT", BuildFpt({"kept"}, 64, blocks));
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.back_link = 263;
+  spec.fields = {{"NOTES", 'M', 4}};
+  spec.records = {" " + Le32(blocks[0])};
+  ForeignRecord record;
+  {
+    ForeignTable table = OpenOk(Put("KEEP.DBF", BuildTable(spec)));
+    ASSERT_EQ(table.Read(1, record), kOk);
+  }
+  ForeignValue value;
+  ASSERT_EQ(record.Value("NOTES", value), kOk);
+  EXPECT_EQ(value.text, "kept");
 }
 
 TEST_F(ForeignReaderTest, MissingFileAndDirectoryAreStatuses) {
@@ -583,7 +625,7 @@ TEST_F(ForeignReaderTest, EveryCutOfATableIsSafe) {
     ForeignValue value;
     for (uint32_t n = 1; n <= table.record_count(); ++n) {
       ASSERT_EQ(table.Read(n, record), kOk);
-      for (size_t f = 0; f < table.fields().size(); ++f) (void)table.Value(record, f, value);
+      for (const ForeignField& field : table.fields()) (void)record.Value(field.number, value);
     }
   }
 }
