@@ -1,0 +1,167 @@
+// Reading a foreign table: a 200,000-record Visual FoxPro table with a memo
+// field (.FPT), listed as CSV by `orvane cat --format csv`, side by side with
+// csvkit's in2csv on the same file in the same run; and the reader alone,
+// decoding every field of every record in this process. Prints one line per
+// phase, the peer's on a line of its own:
+//   phase N ns_per_record
+// The two programs run as child processes with their output thrown away;
+// their figures are the children's CPU time (user + system), so that other
+// work on a shared machine does not count.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "orvane_foreign.h"
+
+namespace {
+
+namespace bench = orvane::bench;
+
+constexpr uint32_t kRecords = 200000;
+constexpr uint16_t kBlockSize = 64;
+constexpr uint32_t kFirstMemoBlock = 512 / kBlockSize;
+
+struct FieldDef {
+  const char* name;
+  char type;
+  uint8_t length;
+  uint8_t decimals;
+};
+constexpr FieldDef kFields[] = {{"NAME", 'C', 20, 0},  {"AMOUNT", 'N', 10, 2}, {"OK", 'L', 1, 0},
+                                {"BORN", 'D', 8, 0},   {"STAMP", 'T', 8, 0},   {"PRICE", 'Y', 8, 4},
+                                {"COUNT", 'I', 4, 0},  {"NOTES", 'M', 4, 0}};
+constexpr size_t kBackLink = 263;
+
+void PutLe(std::string& bytes, size_t at, uint64_t value, size_t size) {
+  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+void PutBe(std::string& bytes, size_t at, uint32_t value, size_t size) {
+  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
+}
+
+// Writes BENCH.DBF and BENCH.FPT: each record's memo a short sentence of its own.
+void WriteTable() {
+  size_t record_length = 1;
+  for (const FieldDef& f : kFields) record_length += f.length;
+  const size_t header_length = 32 + 32 * std::size(kFields) + 1 + kBackLink;
+  std::string header(header_length, '\0');
+  header[0] = 0x30;
+  header[1] = 26;
+  header[2] = 12;
+  header[3] = 12;
+  PutLe(header, 4, kRecords, 4);
+  PutLe(header, 8, header_length, 2);
+  PutLe(header, 10, record_length, 2);
+  header[28] = 0x02;
+  header[29] = 0x03;
+  size_t at = 32, offset = 1;
+  for (const FieldDef& f : kFields) {
+    header.replace(at, std::string(f.name).size(), f.name);
+    header[at + 11] = f.type;
+    PutLe(header, at + 12, offset, 4);
+    header[at + 16] = static_cast<char>(f.length);
+    header[at + 17] = static_cast<char>(f.decimals);
+    offset += f.length;
+    at += 32;
+  }
+  header[at] = 0x0D;
+  std::string memo(512, '\0');
+  PutBe(memo, 6, kBlockSize, 2);
+  std::ofstream table("BENCH.DBF", std::ios::binary);
+  table << header;
+  std::string record;
+  for (uint32_t n = 1; n <= kRecords; ++n) {
+    const std::string text = "Memo of record " + std::to_string(n) + ", with a comma.";
+    const uint32_t block = static_cast<uint32_t>(memo.size() / kBlockSize);
+    std::string piece(8, '\0');
+    PutBe(piece, 0, 1, 4);
+    PutBe(piece, 4, static_cast<uint32_t>(text.size()), 4);
+    memo += piece + text;
+    memo.resize((memo.size() + kBlockSize - 1) / kBlockSize * kBlockSize, '\0');
+    char fixed[64];
+    std::snprintf(fixed, sizeof fixed, " %-20s%10.2f%c%04u%02u%02u", ("NAME" + std::to_string(n % 9973)).c_str(),
+                  (n % 100000) / 7.0, "TF?"[n % 3], 1900 + n % 120, 1 + n % 12, 1 + n % 28);
+    record.assign(fixed);
+    record.resize(record_length, '\0');
+    size_t field_at = 1 + 20 + 10 + 1 + 8;
+    PutLe(record, field_at, 2451545 + n % 9000, 4);
+    PutLe(record, field_at + 4, (n * 1000u) % 86400000u, 4);
+    PutLe(record, field_at + 8, static_cast<uint64_t>(n) * 12345u, 8);
+    PutLe(record, field_at + 16, n, 4);
+    PutLe(record, field_at + 20, block, 4);
+    table << record;
+  }
+  table << '\x1A';
+  PutBe(memo, 0, static_cast<uint32_t>(memo.size() / kBlockSize), 4);
+  std::ofstream("BENCH.FPT", std::ios::binary) << memo;
+}
+
+// Runs `argv` with its output thrown away; gives its CPU time in ns, or a
+// negative number when it failed.
+double ChildCpu(const std::vector<std::string>& argv) {
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, 1);
+    ::dup2(null, 2);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  ::wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  const auto seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
+  const auto micros = static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+  return seconds * 1e9 + micros * 1e3;
+}
+
+void PrintChild(const std::string& name, const std::vector<std::string>& argv) {
+  const double ns = ChildCpu(argv);
+  if (ns < 0) {
+    std::printf("%s failed\n", name.c_str());
+    return;
+  }
+  std::printf("%s %u %.1f\n", name.c_str(), kRecords, ns / kRecords);
+}
+
+uint64_t ReadEveryField() {
+  orvane::ForeignTable table;
+  if (table.Open("BENCH.DBF") != orvane::kOk) return 0;
+  uint64_t bytes = 0;
+  orvane::ForeignValue value;
+  for (const orvane::ForeignRecord& record : table.Records()) {
+    for (const orvane::ForeignField& field : table.fields()) {
+      if (record.Value(field.number, value) == orvane::kOk) bytes += value.text.size();
+    }
+  }
+  return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::ReadPhaseFilter(argc, argv);
+  bench::WorkDirectory dir("foreign-bench");
+  WriteTable();
+  if (bench::PhaseSelected("foreign-read")) {
+    bench::TimePhase("foreign-read", kRecords, ReadEveryField);
+  }
+  if (bench::PhaseSelected("cat-csv")) {
+    PrintChild("orvane-cat-csv", {ORVANE_TOOL_PATH, "cat", "--format", "csv", "BENCH.DBF"});
+    PrintChild("in2csv", {"in2csv", "BENCH.DBF"});
+  }
+  return 0;
+}
