@@ -126,8 +126,9 @@ Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& head
   header = ParsedHeader{};
   header.facts = FindKind(prefix[kVersionOffset]);
   if (header.facts == nullptr) {
-    return Damaged(error, "version byte 0x%02lX names no table kind this reader knows",
-                   prefix[kVersionOffset]);
+    Damaged(error, "version byte 0x%02lX names no table kind this reader knows",
+            prefix[kVersionOffset]);
+    return kBadType;
   }
   header.year = prefix[kYearOffset];
   header.month = prefix[kMonthOffset];

@@ -56,8 +56,9 @@ struct ParsedHeader {
 };
 
 // Reads the fixed header from `prefix` (its first kFixedHeaderSize bytes): the kind,
-// the lengths and the count. kNotATable with `error` set when the version
-// byte is unknown or the lengths cannot be right for a file of `file_size`.
+// the lengths and the count. kBadType with `error` set when the version byte
+// is unknown, kNotATable when the lengths cannot be right for a file of
+// `file_size`.
 [[nodiscard]] Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& header,
                                  std::string& error);
 

@@ -30,7 +30,9 @@ std::string FindBeside(const std::string& table, const char* extension) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   std::error_code error;
   for (fs::directory_iterator it(dir, error), end; !error && it != end; it.increment(error)) {
-    if (foreign::SameLetters(it->path().filename().string(), wanted)) return it->path().string();
+    if (foreign::SameLetters(it->path().filename().string(), wanted)) {
+      return (path.parent_path() / it->path().filename()).string();
+    }
   }
   return "";
 }

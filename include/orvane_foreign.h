@@ -166,8 +166,9 @@ class ForeignTable {
   // Opens `path` read-only, and the memo file beside it (the table's name
   // with .FPT or .DBT, in any letter case) when the table has memo fields.
   // kDosFileNotFound / kDosAccessDenied when the file cannot be opened,
-  // kNotATable when it is no table of a known kind, or its header or its
-  // memo file's header is damaged.
+  // kBadType when its version byte names no kind the reader knows,
+  // kNotATable when it is too short for a header, or its header or its memo
+  // file's header is damaged.
   [[nodiscard]] Status Open(const std::string& path);
 
   // Reads record `number` (1 .. record_count()) into `record`.

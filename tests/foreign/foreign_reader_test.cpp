@@ -3,6 +3,7 @@
 // records and memo blocks, each refused with a sentence and never read past.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -586,7 +587,6 @@ TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
   const DamageCase cases[] = {
       {"an empty file", Bytes{}, "too short for a table header"},
       {"a file shorter than the fixed header", Bytes(31, 0x30), "too short for a table header"},
-      {"an unknown version byte", Patched(fox, 0, {0x04}), "version byte 0x04"},
       {"the field list runs past the header", no_terminator, "runs past the header"},
       {"a header length that disagrees with the field count", short_header, "runs past the header"},
       {"a field that runs past the header", field_past, "field 2 runs past the header"},
@@ -603,6 +603,16 @@ TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
     SCOPED_TRACE(c.what);
     const std::string message = Refusal(c.bytes);
     EXPECT_NE(message.find(c.message), std::string::npos) << message;
+  }
+}
+
+TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
+  for (uint8_t version : {uint8_t{0x00}, uint8_t{0x02}, uint8_t{0x04}, uint8_t{0x8C}, uint8_t{0xFF}}) {
+    ForeignTable table;
+    EXPECT_EQ(table.Open(Put("ODD.DBF", Patched(Simple(0xF5), 0, {version}))), kBadType);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "version byte 0x%02X", version);
+    EXPECT_NE(table.error().find(expected), std::string::npos) << table.error();
   }
 }
 

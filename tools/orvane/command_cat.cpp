@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command.h"
+#include "foreign_listing.h"
 #include "listing.h"
 #include "progress.h"
 #include "report.h"
@@ -49,9 +50,21 @@ int CatInKeyOrder(const std::string& path, const Table& table, const std::string
   return kExitOk;
 }
 
-int RunCat(const CatOptions& options) {
-  std::optional<Table> table = OpenTable(options.table);
+// A table the calls refuse with 115 may be one of the family's other kinds.
+int CatForeignTable(const CatOptions& options) {
+  std::optional<ForeignTable> table = OpenForeign(options.table);
   if (!table) return kExitFailure;
+  if (!options.order.empty()) {
+    return ReportError(options.table, std::string("--order needs a table the calls open; this is a ") +
+                                          ForeignKindName(table->kind()) + " table");
+  }
+  return CatForeign(options.table, *table, options.listing);
+}
+
+int RunCat(const CatOptions& options) {
+  Result<Table> table = TryOpenTable(options.table);
+  if (!table && table.status().code() == kNotATable) return CatForeignTable(options);
+  if (!table) return ReportStatus(options.table, "OpenDBF", table.status().code());
   std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
@@ -76,8 +89,13 @@ void AddCatCommand(CLI::App& app, int& exit_status) {
       "  orvane cat ADDR.DBF --order ADDR.NDX --fields LNAME,CITY --where \"CITY = 'PARIS'\"\n"
       "Numbers print as numbers, D fields as YYYY-MM-DD, L fields as true, false or empty,\n"
       "text trimmed on the right and converted to UTF-8 from --encoding. Deleted records\n"
-      "are skipped unless --deleted says otherwise. Memo fields show their 10 stored bytes:\n"
-      "the memo text files are not read.");
+      "are skipped unless --deleted says otherwise. Memo fields of dBASE II and III layout\n"
+      "tables show their 10 stored bytes.\n"
+      "Visual FoxPro, FoxPro, dBASE IV tables and dBASE III tables with F fields are read\n"
+      "too (not with --order): I, Y and B fields print as numbers, T fields as\n"
+      "YYYY-MM-DDTHH:MM:SS, memo fields as the text of the .FPT or .DBT file beside the\n"
+      "table, binary fields in hexadecimal; without --encoding the table's language\n"
+      "driver chooses the code page. --where sees their C, N, F, L, D and I fields.");
   command->callback([options, &exit_status] { exit_status = RunCat(*options); });
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "command.h"
+#include "foreign_info.h"
 #include "orvane.hpp"
 #include "progress.h"
 #include "report.h"
@@ -83,14 +84,18 @@ nlohmann::ordered_json IndexFacts(const std::string& path, const Index& index, i
 std::string Plain(const nlohmann::ordered_json& value) {
   if (value.is_string()) return value.get<std::string>();
   if (value.is_boolean()) return value.get<bool>() ? "yes" : "no";
+  if (value.is_null()) return "none";
   return value.dump();
 }
 
 void PrintPlain(const nlohmann::ordered_json& facts) {
-  std::printf("%s: %s, dBASE %s layout\n", Plain(facts["file"]).c_str(),
-              Plain(facts["kind"]).c_str(), facts["layout"] == 2 ? "II" : "III");
+  const std::string shape = facts.contains("format")
+                                ? Plain(facts["format"]) + " (read only)"
+                                : std::string("dBASE ") + (facts["layout"] == 2 ? "II" : "III") + " layout";
+  std::printf("%s: %s, %s\n", Plain(facts["file"]).c_str(), Plain(facts["kind"]).c_str(),
+              shape.c_str());
   for (const auto& [key, value] : facts.items()) {
-    if (key == "file" || key == "kind" || key == "layout" || key == "fields") continue;
+    if (key == "file" || key == "kind" || key == "layout" || key == "format" || key == "fields") continue;
     std::string label = key;
     for (char& c : label) c = c == '_' ? ' ' : c;
     std::printf("  %-18s %s\n", (label + ":").c_str(), Plain(value).c_str());
@@ -116,6 +121,7 @@ std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_s
   } else {
     table = TryOpenTable(path);
     if (table.status().code() == kNotATable) index = Index::Open(path);
+    if (!table && !index && table.status().code() == kNotATable) return ForeignFacts(path, exit_status);
     if (!table && !index) exit_status = ReportStatus(path, "OpenDBF", table.status().code());
   }
   if (table) return TableFacts(path, *table, exit_status);
@@ -148,7 +154,9 @@ void AddInfoCommand(CLI::App& app, int& exit_status) {
       "Example: orvane info ADDR.DBF ADDR.NDX --json\n"
       "A table shows its layout, memo flag, the record count in its header, the whole\n"
       "records its length holds, deleted records, record length, last update (MM/DD/YY)\n"
-      "and fields; an index its layout, key expression, key length, flags and keys.");
+      "and fields; an index its layout, key expression, key length, flags and keys.\n"
+      "A table of another kind (Visual FoxPro, FoxPro, dBASE IV, dBASE III with F fields)\n"
+      "shows its format in place of the layout, its version byte, memo file and code page.");
   command->callback([options, &exit_status] { exit_status = RunInfo(*options); });
 }
 

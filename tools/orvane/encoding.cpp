@@ -16,6 +16,14 @@ struct EncodingName {
 constexpr EncodingName kEncodings[] = {
     {"cp437", "CP437"},        {"cp850", "CP850"},        {"cp1252", "CP1252"},
     {"latin1", "ISO-8859-1"},  {"latin-1", "ISO-8859-1"}, {"iso-8859-1", "ISO-8859-1"},
+    // The other code pages a foreign table's language driver may name.
+    {"cp737", "CP737"},        {"cp852", "CP852"},        {"cp857", "CP857"},
+    {"cp860", "CP860"},        {"cp861", "CP861"},        {"cp863", "CP863"},
+    {"cp865", "CP865"},        {"cp866", "CP866"},        {"cp874", "CP874"},
+    {"cp932", "CP932"},        {"cp936", "CP936"},        {"cp949", "CP949"},
+    {"cp950", "CP950"},        {"cp1250", "CP1250"},      {"cp1251", "CP1251"},
+    {"cp1253", "CP1253"},      {"cp1254", "CP1254"},      {"cp1255", "CP1255"},
+    {"cp1256", "CP1256"},      {"cp1257", "CP1257"},      {"macintosh", "MACINTOSH"},
 };
 
 const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);

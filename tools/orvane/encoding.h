@@ -1,5 +1,6 @@
 // Text of DOS code pages to and from UTF-8, through iconv: the code pages a
-// table's text may be in (CP437, CP850, CP1252, Latin-1).
+// table's text may be in (CP437, CP850, CP1252, Latin-1, and the other pages a
+// foreign table's language driver names).
 #ifndef ORVANE_TOOLS_ORVANE_ENCODING_H_
 #define ORVANE_TOOLS_ORVANE_ENCODING_H_
 
@@ -12,7 +13,9 @@
 namespace orvane::tool {
 
 // The names --encoding accepts, for help texts.
-inline constexpr const char* kEncodingNames = "cp437 (default), cp850, cp1252, latin1";
+inline constexpr const char* kEncodingNames =
+    "cp437 (default), cp850, cp1252, latin1, and the other DOS and Windows code pages (cp852, "
+    "cp866, cp1250, cp1251, ...)";
 
 class Converter {
  public:

@@ -15,14 +15,22 @@ namespace {
 
 constexpr std::string_view kDeletedNames[] = {"skip", "include", "only"};
 
+Value TextValue(std::string_view text) { return {ValueKind::kText, text}; }
+
+}  // namespace
+
+Deleted DeletedChoice(const ListingOptions& options) {
+  return static_cast<Deleted>(
+      std::find(std::begin(kDeletedNames), std::end(kDeletedNames), options.deleted) -
+      std::begin(kDeletedNames));
+}
+
 std::string_view TrimRight(std::string_view text) {
   const size_t end = text.find_last_not_of(std::string_view(" \0", 2));
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-// A number field's text as a plain decimal number ("-.5" becomes "-0.5",
-// "+3" becomes "3"), or an empty text when the layer cannot read it.
-void NumberText(std::string_view stored, std::string& out) {
+void PlainNumberText(std::string_view stored, std::string& out) {
   std::string_view text = TrimRight(stored);
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   out.clear();
@@ -35,10 +43,6 @@ void NumberText(std::string_view stored, std::string& out) {
   out += text;
   if (!out.empty() && out.back() == '.') out.pop_back();
 }
-
-Value TextValue(std::string_view text) { return {ValueKind::kText, text}; }
-
-}  // namespace
 
 void AddListingOptions(CLI::App* command, ListingOptions& options) {
   command->add_option("--format", options.format, "csv (default), tsv, json or table")
@@ -107,15 +111,14 @@ std::unique_ptr<Lister> Lister::Make(const std::string& path, const Table& table
   }
   std::optional<Converter> converter;
   if (!options.raw) {
-    converter = Converter::Make(options.encoding, Converter::Direction::kToUtf8);
+    const std::string encoding = options.encoding.empty() ? kDefaultEncoding : options.encoding;
+    converter = Converter::Make(encoding, Converter::Direction::kToUtf8);
     if (!converter) {
-      ReportUsage("unknown encoding " + options.encoding + "; use " + kEncodingNames);
+      ReportUsage("unknown encoding " + encoding + "; use " + kEncodingNames);
       return nullptr;
     }
   }
-  const auto deleted = static_cast<Deleted>(
-      std::find(std::begin(kDeletedNames), std::end(kDeletedNames), options.deleted) -
-      std::begin(kDeletedNames));
+  const Deleted deleted = DeletedChoice(options);
   auto writer = RowWriter::Make(FormatByName(options.format).value_or(Format::kCsv),
                                 std::move(columns), stdout);
   return std::unique_ptr<Lister>(new Lister(path, std::move(fields), deleted, std::move(where),
@@ -139,7 +142,7 @@ void Lister::Convert(const Record& record, size_t column) {
   switch (field.type) {
     case 'N': {
       const std::optional<double> number = record.Number(field.number).value_or(std::nullopt);
-      NumberText(stored, scratch);
+      PlainNumberText(stored, scratch);
       value = number ? Value{ValueKind::kNumber, scratch}
               : scratch.empty() ? Value{}
                                 : TextValue(scratch);

@@ -25,12 +25,23 @@ struct ListingOptions {
   std::string deleted = "skip";
   bool raw = false;
   bool no_header = false;
-  std::string encoding = "cp437";
+  std::string encoding;  // empty: not given (the table's own code page, else cp437)
 };
+
+// The encoding used when --encoding is not given and the table names none.
+inline constexpr const char* kDefaultEncoding = "cp437";
 
 // Adds --format, --fields, --where, --deleted, --raw, --no-header and
 // --encoding to `command`.
 void AddListingOptions(CLI::App* command, ListingOptions& options);
+
+// What --deleted chose.
+Deleted DeletedChoice(const ListingOptions& options);
+// `text` without the blanks and NULs on its right.
+std::string_view TrimRight(std::string_view text);
+// A number field's text as a plain decimal number ("-.5" becomes "-0.5",
+// "+3" becomes "3"), or an empty text when it holds none.
+void PlainNumberText(std::string_view stored, std::string& out);
 
 class Lister {
  public:

@@ -1,0 +1,250 @@
+// CatForeign: field choice, filters and typed values for foreign tables.
+// Numbers print as numbers (I, Y and B too), D fields as YYYY-MM-DD, T fields
+// as YYYY-MM-DDTHH:MM:SS, L fields as true/false/empty, nulls as empty, text
+// trimmed on the right and converted, memo text as stored and converted,
+// binary values (G, P, Q, ...) as hexadecimal; a memo whose file is missing
+// shows its block number.
+#include "foreign_listing.h"
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "foreign_where.h"
+#include "progress.h"
+#include "report.h"
+
+namespace orvane::tool {
+namespace {
+
+bool IsNumeric(char type) { return std::string_view("NFIYB").find(type) != std::string_view::npos; }
+
+bool IsMemo(char type) { return std::string_view("MGPW").find(type) != std::string_view::npos; }
+
+size_t ColumnWidth(const ForeignField& field, bool typed) {
+  if (!typed) return static_cast<size_t>(field.length);
+  switch (field.type) {
+    case 'D': return 10;
+    case 'L': return 5;
+    case 'T': return 19;
+    case 'Y': return 21;
+    case 'B': return 24;
+    case 'I': return 11;
+    default: return static_cast<size_t>(field.length);
+  }
+}
+
+class ForeignLister {
+ public:
+  ForeignLister(const std::string& path, const ForeignTable& table, const ListingOptions& options)
+      : path_(path), table_(table), options_(options), deleted_(DeletedChoice(options)) {}
+
+  // Checks the options against the table; false after a failure, reported.
+  bool Prepare();
+  int Run(ForeignTable& table);
+
+ private:
+  bool Emit(const ForeignRecord& record);
+  bool Convert(const ForeignRecord& record, size_t column);
+  void ConvertText(const ForeignRecord& record, size_t column, std::string_view text);
+  void WarnMissingMemo() const;
+
+  const std::string& path_;
+  const ForeignTable& table_;
+  const ListingOptions& options_;
+  Deleted deleted_;
+  std::vector<const ForeignField*> fields_;
+  std::unique_ptr<ForeignWhere> where_;
+  std::optional<Converter> converter_;
+  std::unique_ptr<RowWriter> writer_;
+  std::vector<std::string> scratch_;
+  std::vector<Value> values_;
+  ForeignValue value_;
+  bool lossy_ = false;
+};
+
+bool ForeignLister::Prepare() {
+  if (options_.fields.empty()) {
+    for (const ForeignField& field : table_.fields()) fields_.push_back(&field);
+  }
+  for (const std::string& name : options_.fields) {
+    const ForeignField* field = table_.FindField(name);
+    if (field == nullptr) {
+      ReportError(path_, "no field named " + name);
+      return false;
+    }
+    fields_.push_back(field);
+  }
+  std::vector<Column> columns;
+  for (const ForeignField* field : fields_) {
+    columns.push_back({field->name, ColumnWidth(*field, !options_.raw), !options_.raw && IsNumeric(field->type)});
+  }
+  if (!options_.where.empty()) {
+    where_ = ForeignWhere::Make(path_, table_, options_.where);
+    if (!where_) return false;
+  }
+  if (!options_.raw) {
+    const std::string encoding = ForeignEncoding(table_, options_);
+    converter_ = Converter::Make(encoding, Converter::Direction::kToUtf8);
+    if (!converter_) {
+      ReportUsage("unknown encoding " + encoding + "; use " + kEncodingNames);
+      return false;
+    }
+  }
+  writer_ = RowWriter::Make(FormatByName(options_.format).value_or(Format::kCsv), std::move(columns),
+                            stdout);
+  scratch_.resize(fields_.size());
+  values_.resize(fields_.size());
+  return true;
+}
+
+void ForeignLister::WarnMissingMemo() const {
+  if (table_.memo() != ForeignMemo::kMissing || options_.raw) return;
+  for (const ForeignField* field : fields_) {
+    if (!IsMemo(field->type)) continue;
+    ReportError(path_, "warning: its memo file is not beside it; memo fields show their block "
+                       "numbers instead of their text");
+    return;
+  }
+}
+
+int ForeignLister::Run(ForeignTable& table) {
+  WarnMissingMemo();
+  if (!options_.no_header) writer_->Header();
+  Progress progress("reading " + path_, table.record_count());
+  ForeignRecordRange records = table.Records();
+  int status = kExitOk;
+  for (const ForeignRecord& record : records) {
+    if (!Emit(record)) {
+      status = kExitFailure;
+      break;
+    }
+    progress.Update(record.number());
+  }
+  if (status == kExitOk && records.status() != kOk) {
+    status = ReportForeign(path_, table.error(), records.status());
+  }
+  if (!writer_->Flush()) status = ReportError("standard output", "cannot write");
+  if (lossy_) status = kExitFailure;
+  return status;
+}
+
+bool ForeignLister::Emit(const ForeignRecord& record) {
+  if (record.deleted() ? deleted_ == Deleted::kSkip : deleted_ == Deleted::kOnly) return true;
+  if (where_) {
+    const std::optional<bool> passes = where_->Test(record);
+    if (!passes) return false;
+    if (!*passes) return true;
+  }
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    if (!Convert(record, i)) return false;
+  }
+  writer_->Row(values_);
+  return true;
+}
+
+void ForeignLister::ConvertText(const ForeignRecord& record, size_t column, std::string_view text) {
+  std::string& scratch = scratch_[column];
+  if (!converter_->Convert(text, scratch)) {
+    lossy_ = true;
+    ReportError(path_, "record " + std::to_string(record.number()) + ", field " +
+                           fields_[column]->name + ": text not in the chosen code page; " +
+                           "shown as stored");
+    scratch.assign(text);
+  }
+  values_[column] = {ValueKind::kText, scratch};
+}
+
+bool ForeignLister::Convert(const ForeignRecord& record, size_t column) {
+  const ForeignField& field = *fields_[column];
+  std::string& scratch = scratch_[column];
+  Value& value = values_[column];
+  if (options_.raw) {
+    value = {ValueKind::kText, record.Raw(field.number)};
+    return true;
+  }
+  std::string error;
+  if (record.Value(field.number, value_, &error) != kOk) {
+    ReportError(path_, "record " + std::to_string(record.number()) + ": " + error + " (115)");
+    return false;
+  }
+  static const char kHex[] = "0123456789abcdef";
+  switch (value_.kind) {
+    case ForeignValueKind::kNull: value = {}; break;
+    case ForeignValueKind::kText: ConvertText(record, column, TrimRight(value_.text)); break;
+    case ForeignValueKind::kMemo: ConvertText(record, column, value_.text); break;
+    case ForeignValueKind::kNumber:
+      if (field.type != 'B') {
+        PlainNumberText(value_.text, scratch);
+      } else if (std::isfinite(value_.number)) {
+        char text[32];
+        scratch.assign(text, std::to_chars(text, text + sizeof text, value_.number).ptr);
+      } else {
+        scratch.clear();
+      }
+      value = scratch.empty() ? Value{} : Value{ValueKind::kNumber, scratch};
+      break;
+    case ForeignValueKind::kInteger:
+      scratch = std::to_string(value_.integer);
+      value = {ValueKind::kNumber, scratch};
+      break;
+    case ForeignValueKind::kCurrency:
+      scratch = value_.text;
+      value = {ValueKind::kNumber, scratch};
+      break;
+    case ForeignValueKind::kLogical: value = {value_.logical ? ValueKind::kTrue : ValueKind::kFalse, {}}; break;
+    case ForeignValueKind::kDate:
+      scratch.assign(value_.text, 0, 4).append("-").append(value_.text, 4, 2).append("-");
+      scratch.append(value_.text, 6, 2);
+      value = {ValueKind::kText, scratch};
+      break;
+    case ForeignValueKind::kDateTime:
+      scratch = value_.text;
+      value = {ValueKind::kText, scratch};
+      break;
+    case ForeignValueKind::kBinary:
+      scratch.clear();
+      for (unsigned char c : value_.text) scratch.append({kHex[c >> 4], kHex[c & 15]});
+      value = {ValueKind::kText, scratch};
+      break;
+    case ForeignValueKind::kMemoMissing:
+      scratch = "[memo block " + std::to_string(value_.integer) + "; no memo file]";
+      value = {ValueKind::kText, scratch};
+      break;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string ForeignEncoding(const ForeignTable& table, const ListingOptions& options) {
+  if (!options.encoding.empty()) return options.encoding;
+  std::string page = table.code_page();
+  for (char& c : page) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return page.empty() ? kDefaultEncoding : page;
+}
+
+int ReportForeign(const std::string& path, const std::string& error, Status status) {
+  return ReportError(path, error + " (" + std::to_string(status) + ")");
+}
+
+std::optional<ForeignTable> OpenForeign(const std::string& path) {
+  ForeignTable table;
+  const Status status = table.Open(path);
+  if (status == kOk) return table;
+  if (status == kBadType) {
+    ReportStatus(path, "OpenDBF", kNotATable);
+  } else {
+    ReportForeign(path, table.error(), status);
+  }
+  return std::nullopt;
+}
+
+int CatForeign(const std::string& path, ForeignTable& table, const ListingOptions& options) {
+  ForeignLister lister(path, table, options);
+  if (!lister.Prepare()) return kExitFailure;
+  return lister.Run(table);
+}
+
+}  // namespace orvane::tool
