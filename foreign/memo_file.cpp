@@ -13,6 +13,8 @@ namespace {
 
 // The bytes a memo header must have for its block size to be read.
 constexpr size_t kMemoHeaderNeeded = kDbt4BlockSizeOffset + 2;
+// Bytes read at a memo's start: its header and the text of most memos.
+constexpr size_t kFirstRead = 512;
 
 Status MemoDamaged(std::string& error, const char* format, unsigned long long a,
                    unsigned long long b = 0) {
@@ -59,15 +61,18 @@ Status MemoFile::Read(uint64_t block, std::string& text, std::string& error) con
                        block, file_.size());
   }
   if (format_ == MemoFormat::kDbt3) return ReadDbt3(offset, text);
-  uint8_t head[kFptBlockHeaderSize];
   static_assert(kFptBlockHeaderSize == kDbt4BlockHeaderSize);
-  if (file_.size() - offset < sizeof head) {
+  // The block's header and, for most memos, its whole text in one read.
+  uint8_t head[kFirstRead];
+  const size_t got = static_cast<size_t>(std::min<uint64_t>(sizeof head, file_.size() - offset));
+  if (got < kFptBlockHeaderSize) {
     return MemoDamaged(error, "memo block %llu is cut short by the end of the memo file", block);
   }
-  const Status status = file_.ReadAt(offset, sizeof head, head);
+  const Status status = file_.ReadAt(offset, got, head);
   if (status != kOk) return status;
+  const std::string_view first(reinterpret_cast<const char*>(head), got);
   if (format_ == MemoFormat::kFpt) {
-    return ReadCounted(block, offset, LoadBe32(head + kFptLengthOffset), sizeof head, text, error);
+    return ReadCounted(block, offset, LoadBe32(head + kFptLengthOffset), first, text, error);
   }
   if (std::memcmp(head, kDbt4Signature, sizeof kDbt4Signature) != 0) return ReadDbt3(offset, text);
   const uint32_t counted = LoadLe32(head + kDbt4LengthOffset);
@@ -75,7 +80,7 @@ Status MemoFile::Read(uint64_t block, std::string& text, std::string& error) con
     return MemoDamaged(error, "memo block %llu gives a length of %llu, less than its own header",
                        block, counted);
   }
-  return ReadCounted(block, offset, counted - kDbt4BlockHeaderSize, sizeof head, text, error);
+  return ReadCounted(block, offset, counted - kDbt4BlockHeaderSize, first, text, error);
 }
 
 // Reads 512-byte pieces until one holds the end byte or the file ends.
@@ -93,14 +98,20 @@ Status MemoFile::ReadDbt3(uint64_t offset, std::string& text) const {
   return kOk;
 }
 
-Status MemoFile::ReadCounted(uint64_t block, uint64_t offset, uint64_t length, size_t skip,
-                             std::string& text, std::string& error) const {
-  if (length > file_.size() - offset - skip) {
+// `first` holds the block's first bytes, its 8-byte header included.
+Status MemoFile::ReadCounted(uint64_t block, uint64_t offset, uint64_t length,
+                             std::string_view first, std::string& text, std::string& error) const {
+  constexpr size_t kSkip = kFptBlockHeaderSize;
+  if (length > file_.size() - offset - kSkip) {
     return MemoDamaged(error, "memo block %llu's length %llu runs past the end of the memo file",
                        block, length);
   }
+  if (length <= first.size() - kSkip) {
+    text.assign(first.substr(kSkip, static_cast<size_t>(length)));
+    return kOk;
+  }
   text.resize(static_cast<size_t>(length));
-  return file_.ReadAt(offset + skip, text.size(), reinterpret_cast<uint8_t*>(text.data()));
+  return file_.ReadAt(offset + kSkip, text.size(), reinterpret_cast<uint8_t*>(text.data()));
 }
 
 }  // namespace orvane::foreign

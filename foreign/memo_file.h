@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "foreign_kinds.h"
 #include "read_only_file.h"
@@ -27,7 +28,7 @@ class MemoFile {
 
  private:
   Status ReadDbt3(uint64_t offset, std::string& text) const;
-  Status ReadCounted(uint64_t block, uint64_t offset, uint64_t length, size_t skip,
+  Status ReadCounted(uint64_t block, uint64_t offset, uint64_t length, std::string_view first,
                      std::string& text, std::string& error) const;
 
   ReadOnlyFile file_;
