@@ -15,14 +15,17 @@
 #ifndef ORVANE_ORVANE_FOREIGN_H_
 #define ORVANE_ORVANE_FOREIGN_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "orvane.h"
+#include "orvane.hpp"
 
 namespace orvane {
 
@@ -101,6 +104,22 @@ class ForeignRecord {
   [[nodiscard]] Status Value(int16_t number, ForeignValue& value, std::string* error = nullptr) const;
   [[nodiscard]] Status Value(std::string_view name, ForeignValue& value,
                              std::string* error = nullptr) const;
+
+  // The typed reads of the C++ layer's Record, over every foreign type. Each
+  // gives kNoSuchField for no such field and kNotATable for a damaged memo.
+  // Text: C, V and memo text (trimmed on the right, memos as stored); of any
+  // other type, its stored bytes trimmed on the right; "" for null.
+  Result<std::string> Text(int16_t number) const;
+  Result<std::string> Text(std::string_view name) const;
+  // The number of an N, F, I, Y or B field; nullopt for null or unreadable.
+  Result<std::optional<double>> Number(int16_t number) const;
+  Result<std::optional<double>> Number(std::string_view name) const;
+  // The date of a D field, or of a T field's day; nullopt for null or unreadable.
+  Result<std::optional<std::chrono::year_month_day>> Date(int16_t number) const;
+  Result<std::optional<std::chrono::year_month_day>> Date(std::string_view name) const;
+  // An L field's truth; nullopt for null or unreadable.
+  Result<std::optional<bool>> Logical(int16_t number) const;
+  Result<std::optional<bool>> Logical(std::string_view name) const;
 
  private:
   friend class ForeignTable;

@@ -616,6 +616,49 @@ TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
   }
 }
 
+// The typed reads the C++ layer's Record offers, over the foreign types.
+TEST_F(ForeignReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
+  std::vector<uint32_t> blocks;
+  Put("TYPED.FPT", BuildFpt({"memo text  "}, 64, blocks));
+  TableSpec spec;
+  spec.version = 0x30;
+  spec.back_link = 263;
+  spec.fields = {{"NAME", 'C', 6},  {"AMOUNT", 'N', 6, 2}, {"COUNT", 'I', 4}, {"PRICE", 'Y', 8},
+                 {"RATIO", 'B', 8}, {"BORN", 'D', 8},      {"STAMP", 'T', 8}, {"OK", 'L', 1},
+                 {"NOTES", 'M', 4}, {"GONE", 'M', 4}};
+  spec.records = {" Anne    1.50" + Le32(42) + Le64(123456) + Le64(0x3FF8000000000000ull) +
+                      "19620314" + Le32(2458851) + Le32(11045000) + "T" + Le32(blocks[0]) +
+                      Le32(900),
+                  " " + std::string(6 + 6, ' ') + Le32(0) + Le64(0) + Le64(0) + "        " +
+                      std::string(8, '\0') + "?" + Le32(0) + Le32(0)};
+  ForeignTable table = OpenOk(Put("TYPED.DBF", BuildTable(spec)));
+  ForeignRecord record;
+  ASSERT_EQ(table.Read(1, record), kOk);
+  using std::chrono::year_month_day;
+  EXPECT_EQ(record.Text("name").value(), "Anne");
+  EXPECT_EQ(record.Text("NOTES").value(), "memo text  ");
+  EXPECT_EQ(record.Number("amount").value(), 1.5);
+  EXPECT_EQ(record.Number(3).value(), 42);
+  EXPECT_DOUBLE_EQ(*record.Number("PRICE").value(), 12.3456);
+  EXPECT_EQ(record.Number("RATIO").value(), 1.5);
+  EXPECT_EQ(record.Number("NAME").value(), std::nullopt);
+  EXPECT_EQ(record.Date("BORN").value(),
+            year_month_day(std::chrono::year(1962), std::chrono::month(3), std::chrono::day(14)));
+  EXPECT_EQ(record.Date("STAMP").value(),
+            year_month_day(std::chrono::year(2020), std::chrono::month(1), std::chrono::day(2)));
+  EXPECT_EQ(record.Logical("OK").value(), true);
+  EXPECT_EQ(record.Text("nope").status().code(), kNoSuchField);
+  EXPECT_EQ(record.Number(int16_t{11}).status().code(), kNoSuchField);
+  EXPECT_EQ(record.Text("GONE").status().code(), kNotATable);  // block 900 lies past the memo file
+  ASSERT_EQ(table.Read(2, record), kOk);
+  EXPECT_EQ(record.Text("NAME").value(), "");
+  EXPECT_EQ(record.Number("AMOUNT").value(), std::nullopt);
+  EXPECT_EQ(record.Date("BORN").value(), std::nullopt);
+  EXPECT_EQ(record.Date("STAMP").value(), std::nullopt);
+  EXPECT_EQ(record.Logical("OK").value(), std::nullopt);
+  EXPECT_EQ(record.Text("NOTES").value(), "");
+}
+
 // Every prefix of a sound table with a memo opens or is refused; none is read past.
 TEST_F(ForeignReaderTest, EveryCutOfATableIsSafe) {
   std::vector<uint32_t> blocks;
