@@ -74,25 +74,6 @@ OpenFile* FileOf(uint8_t handle) {
   return &g_files[entry];
 }
 
-uint16_t FromErrno(int error) {
-  switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kDiskFull;
-    default: return kGeneralFailure;
-  }
-}
-
 // Takes a free system-file entry and a free handle for `descriptor`.
 uint16_t Attach(int descriptor, uint8_t& handle) {
   uint8_t* table = HandleTable();
@@ -133,6 +114,25 @@ uint16_t OpenPath(const char* name, bool create, uint8_t& handle) {
 }
 
 }  // namespace
+
+uint16_t FromErrno(int error) {
+  switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY: return kAccessDenied;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    default: return kGeneralFailure;
+  }
+}
 
 uint16_t Create(const char* name, uint8_t& handle) {
   if (const uint16_t fault = CheckFault(Service::kCreate); fault != 0) return fault;
