@@ -24,7 +24,9 @@ struct NumberParts {
   std::string_view integer;
   std::string_view fraction;
 };
-std::optional<NumberParts> SplitNumber(std::string_view text) {
+// A number with a leading zero ("007") is one only when `leading_zero_ok`:
+// inference keeps such columns as text, a field given as N takes them.
+std::optional<NumberParts> SplitNumber(std::string_view text, bool leading_zero_ok) {
   NumberParts parts;
   if (!text.empty() && text.front() == '-') {
     parts.negative = true;
@@ -35,7 +37,8 @@ std::optional<NumberParts> SplitNumber(std::string_view text) {
   parts.fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   const bool digits = std::all_of(parts.integer.begin(), parts.integer.end(), IsDigit) &&
                       std::all_of(parts.fraction.begin(), parts.fraction.end(), IsDigit);
-  const bool leading_zero = parts.integer.size() > 1 && parts.integer.front() == '0';
+  const bool leading_zero =
+      !leading_zero_ok && parts.integer.size() > 1 && parts.integer.front() == '0';
   if (!digits || parts.integer.empty() || leading_zero ||
       (point != std::string_view::npos && parts.fraction.empty())) {
     return std::nullopt;
@@ -90,7 +93,7 @@ std::string Padded(std::string_view text, size_t length) {
 
 std::optional<std::string> StoredNumber(const Field& field, std::string_view text,
                                         std::string& why) {
-  const std::optional<NumberParts> parts = SplitNumber(text);
+  const std::optional<NumberParts> parts = SplitNumber(text, true);
   if (!parts) {
     why = "is not a number";
     return std::nullopt;
@@ -136,7 +139,7 @@ void ColumnShape::Add(std::string_view text) {
   if (text.empty()) return;
   any_ = true;
   if (numbers_) {
-    const std::optional<NumberParts> parts = SplitNumber(text);
+    const std::optional<NumberParts> parts = SplitNumber(text, false);
     numbers_ = parts.has_value();
     if (parts) {
       integer_digits_ = std::max(integer_digits_, parts->integer.size());
