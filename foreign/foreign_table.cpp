@@ -72,13 +72,21 @@ struct ForeignTable::State {
 };
 
 Status ForeignTable::State::ReadHeader() {
-  uint8_t prefix[foreign::kFixedHeaderSize];
-  if (file.size() < sizeof prefix) {
+  // The version byte decides first: a file of no kind the reader knows is
+  // told so (kBadType) however short it is.
+  uint8_t prefix[foreign::kFixedHeaderSize] = {};
+  const size_t got = static_cast<size_t>(std::min<uint64_t>(sizeof prefix, file.size()));
+  if (got == 0) {
+    error = "the file is empty";
+    return kBadType;
+  }
+  Status status = file.ReadAt(0, got, prefix);
+  if (status != kOk) return status;
+  if (got < sizeof prefix && foreign::FindKind(prefix[foreign::kVersionOffset]) != nullptr) {
     error = "the file is " + std::to_string(file.size()) + " bytes, too short for a table header";
     return kNotATable;
   }
-  Status status = file.ReadAt(0, sizeof prefix, prefix);
-  if (status == kOk) status = foreign::ParsePrefix(prefix, file.size(), shape->header, error);
+  status = foreign::ParsePrefix(prefix, file.size(), shape->header, error);
   if (status != kOk) return status;
   std::string bytes(shape->header.header_length, '\0');
   status = file.ReadAt(0, bytes.size(), reinterpret_cast<uint8_t*>(bytes.data()));

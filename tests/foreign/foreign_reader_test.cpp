@@ -585,7 +585,6 @@ TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
   no_fields.fields.clear();
   no_fields.records = {" "};
   const DamageCase cases[] = {
-      {"an empty file", Bytes{}, "too short for a table header"},
       {"a file shorter than the fixed header", Bytes(31, 0x30), "too short for a table header"},
       {"the field list runs past the header", no_terminator, "runs past the header"},
       {"a header length that disagrees with the field count", short_header, "runs past the header"},
@@ -614,6 +613,11 @@ TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
     std::snprintf(expected, sizeof expected, "version byte 0x%02X", version);
     EXPECT_NE(table.error().find(expected), std::string::npos) << table.error();
   }
+  // However short the file: the version byte decides first.
+  ForeignTable table;
+  EXPECT_EQ(table.Open(Put("SHORT.DBF", ToBytes("not a table"))), kBadType);
+  EXPECT_EQ(table.Open(Put("EMPTY.DBF", Bytes{})), kBadType);
+  EXPECT_EQ(table.error(), "the file is empty");
 }
 
 // The typed reads the C++ layer's Record offers, over the foreign types.

@@ -229,13 +229,22 @@ def test_a_count_past_the_file_end_lists_what_is_there(tmp_path):
     assert (facts['records'], facts['records_in_file']) == (0xFFFFFFFF, 2)
 
 
-def test_unknown_kinds_are_still_refused_as_before(tmp_path):
+@pytest.mark.parametrize('data', [b'\x04' + bytes(40), b'not a table', b''])
+def test_unknown_kinds_are_still_refused_as_before(tmp_path, data):
     path = tmp_path / 'odd.dbf'
-    path.write_bytes(b'\x04' + bytes(40))
+    path.write_bytes(data)
     for command in ('cat', 'info'):
         result = run(command, str(path))
         assert result.returncode == 2
-        assert 'OpenDBF' in result.stderr.decode() and '(115)' in result.stderr.decode()
+        assert result.stderr.decode() == 'orvane: %s: OpenDBF: not a table or header inconsistent (115)\n' % path
+
+
+def test_a_known_kind_cut_inside_its_header_says_so(tmp_path):
+    path = tmp_path / 'cut.dbf'
+    path.write_bytes(b'\x30' + bytes(20))
+    result = run('cat', str(path))
+    assert result.returncode == 2
+    assert result.stderr.decode() == 'orvane: %s: the file is 21 bytes, too short for a table header (115)\n' % path
 
 
 def test_reading_opens_nothing_for_writing(written, tmp_path):

@@ -176,7 +176,7 @@ bool ForeignLister::Convert(const ForeignRecord& record, size_t column) {
     case ForeignValueKind::kMemo: ConvertText(record, column, value_.text); break;
     case ForeignValueKind::kNumber:
       if (field.type != 'B') {
-        PlainNumberText(value_.text, scratch);
+        PlainNumber(value_.text, scratch);
       } else if (std::isfinite(value_.number)) {
         char text[32];
         scratch.assign(text, std::to_chars(text, text + sizeof text, value_.number).ptr);

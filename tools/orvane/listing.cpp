@@ -8,6 +8,7 @@
 #include <iterator>
 #include <utility>
 
+#include "progress.h"
 #include "report.h"
 
 namespace orvane::tool {
@@ -30,7 +31,7 @@ std::string_view TrimRight(std::string_view text) {
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
 }
 
-void PlainNumberText(std::string_view stored, std::string& out) {
+void PlainNumber(std::string_view stored, std::string& out) {
   std::string_view text = TrimRight(stored);
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   out.clear();
@@ -142,7 +143,7 @@ void Lister::Convert(const Record& record, size_t column) {
   switch (field.type) {
     case 'N': {
       const std::optional<double> number = record.Number(field.number).value_or(std::nullopt);
-      PlainNumberText(stored, scratch);
+      PlainNumber(stored, scratch);
       value = number ? Value{ValueKind::kNumber, scratch}
               : scratch.empty() ? Value{}
                                 : TextValue(scratch);
@@ -191,6 +192,24 @@ bool Lister::Emit(const Record& record) {
   for (size_t i = 0; i < fields_.size(); ++i) Convert(record, i);
   writer_->Row(values_);
   return true;
+}
+
+int Lister::EmitEntries(const Table& table, const std::string& index_path, KeyRange& keys) {
+  Progress progress("reading " + path_, table.record_count());
+  double done = 0;
+  for (const Entry& entry : keys) {
+    Result<Record> record = table.Read(entry.record);
+    if (!record) {
+      return ReportStatus(path_, "GetREC of record " + std::to_string(static_cast<uint64_t>(entry.record)) +
+                                     " (key \"" +
+                                     entry.key + "\" of " + index_path + ")",
+                          record.status().code());
+    }
+    if (!Emit(*record)) return kExitFailure;
+    progress.Update(++done);
+  }
+  if (!keys.status().ok()) return ReportStatus(index_path, "GetKEY", keys.status().code());
+  return kExitOk;
 }
 
 bool Lister::End() {

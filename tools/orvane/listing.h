@@ -41,7 +41,7 @@ Deleted DeletedChoice(const ListingOptions& options);
 std::string_view TrimRight(std::string_view text);
 // A number field's text as a plain decimal number ("-.5" becomes "-0.5",
 // "+3" becomes "3"), or an empty text when it holds none.
-void PlainNumberText(std::string_view stored, std::string& out);
+void PlainNumber(std::string_view stored, std::string& out);
 
 class Lister {
  public:
@@ -54,6 +54,9 @@ class Lister {
   // Writes `record` when it passes --deleted and --where. false after a
   // failure, which it has reported.
   bool Emit(const Record& record);
+  // Emits the records of `keys`, in key order, read from `table`. Gives an
+  // exit status; a key naming no record is a failure.
+  int EmitEntries(const Table& table, const std::string& index_path, KeyRange& keys);
   // Flushes; false (reported) when the output could not be written.
   bool End();
   // Whether some text could not be converted (reported as it was met).
