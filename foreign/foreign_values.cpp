@@ -64,9 +64,8 @@ void DecodeLogical(std::string_view field, ForeignValue& value) {
 void DecodeDate(std::string_view field, ForeignValue& value) {
   const std::string_view digits = Trim(field);
   if (digits.empty() || AllOf(digits, '0')) return;
-  AsText(digits.size() == 8 && AllDigits(digits) ? digits : field,
-         digits.size() == 8 && AllDigits(digits) ? ForeignValueKind::kDate : ForeignValueKind::kText,
-         value);
+  if (digits.size() == 8 && AllDigits(digits)) return AsText(digits, ForeignValueKind::kDate, value);
+  AsText(field, ForeignValueKind::kText, value);
 }
 
 void DecodeCurrency(std::string_view field, ForeignValue& value) {

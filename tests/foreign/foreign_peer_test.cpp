@@ -1,5 +1,5 @@
 // The foreign reader against independent software used as a black box:
-// python3-dbf writes FoxPro 2, Visual FoxPro and dBASE III (F field) tables
+// python3-dbf writes FoxPro 2, Visual FoxPro and dBASE III (F field, memo) tables
 // with their memo files, and every value the reader gives must be the value
 // dbfread gives on the same file (foreign_tables.py).
 #include <gtest/gtest.h>
@@ -108,6 +108,7 @@ TEST_F(ForeignPeerTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
       {"fox.dbf", ForeignKind::kFoxPro2Memo},
       {"vfp.dbf", ForeignKind::kVisualFoxPro},
       {"gis.dbf", ForeignKind::kDbase3},
+      {"memo3.dbf", ForeignKind::kDbase3Memo},  // the calls open it too; the reader reads its memos
   };
   for (const auto& [name, kind] : tables) {
     SCOPED_TRACE(name);

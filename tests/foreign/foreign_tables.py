@@ -3,8 +3,9 @@
 as dbfread reads it, for the foreign-reader tests to compare against.
 
     foreign_tables.py write DIR    writes fox.dbf (FoxPro 2, .fpt memo),
-                                   vfp.dbf (Visual FoxPro, .fpt memo) and
-                                   gis.dbf (dBASE III with F fields) in DIR
+                                   vfp.dbf (Visual FoxPro, .fpt memo),
+                                   gis.dbf (dBASE III with F fields) and
+                                   memo3.dbf (dBASE III, .dbt memo) in DIR
     foreign_tables.py dump PATH    one line per record: deleted flag, then
                                    FIELD=VALUE for each field, tab-separated
 
@@ -33,7 +34,9 @@ def rows(kind):
             'born': [datetime.date(1962, 3, 14), None, datetime.date(2000, 2, 29),
                      datetime.date(1999, 12, 31), datetime.date(2026, 1, 1)][n],
         }
-        if kind != 'gis':
+        if kind == 'memo3':
+            row = {'name': row['name'], 'notes': NOTES[n] or None}
+        elif kind != 'gis':
             row['notes'] = NOTES[n] or None
         if kind == 'vfp':
             row.update({
@@ -55,6 +58,7 @@ SPECS = {
     'vfp': ('vfp', 'name C(12); amount N(10,2); rate F(12,4); ok L; born D; notes M; '
                    'stamp T; price Y; count I; ratio B; maybe N(6,0) NULL'),
     'gis': ('db3', 'name C(12); amount N(10,2); rate F(12,4); ok L; born D'),
+    'memo3': ('db3', 'name C(12); notes M'),
 }
 
 
