@@ -69,7 +69,9 @@ double ChildCpuNanoseconds(const std::vector<std::string>& argv) {
   rusage usage{};
   if (child < 0 || ::wait4(child, &status, 0, &usage) < 0) return -1;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  auto ns = [](const timeval& t) { return t.tv_sec * 1e9 + t.tv_usec * 1e3; };
+  auto ns = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+  };
   return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
