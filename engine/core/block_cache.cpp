@@ -234,11 +234,7 @@ Status LockRun(uint16_t length, uint16_t& unit) {
         if (Status s = WriteBack(pool, u); s != kOk) return s;
       }
     }
-    for (int32_t u = start; u < start + length; ++u) {
-      pool.set_state(u, kStateLocked);
-      pool.set_block(u, kNoBlock);
-    }
-    pool.set_state(start, static_cast<uint16_t>(kStateLocked + length));
+    pool.MarkLockedRun(static_cast<uint32_t>(start), length);
     unit = static_cast<uint16_t>(start);
     return kOk;
   }

@@ -89,14 +89,27 @@ inline constexpr uint8_t kOperandSize[] = {
 };
 static_assert(std::size(kOperandSize) == kOpCount);
 
-// Functions whose CALL carries one extra operand byte.
-constexpr uint8_t kFunctionLpad = 26;
-constexpr uint8_t kFunctionRpad = 27;
-constexpr uint8_t kFunctionString = 29;
-constexpr uint8_t kFunctionInstr = 30;
-constexpr bool CallHasExtraByte(uint8_t function) {
-  return function == kFunctionLpad || function == kFunctionRpad || function == kFunctionString ||
-         function == kFunctionInstr;
+// The built-in functions, by the number CALL carries. Every table about
+// functions (names, signatures, handlers) is indexed by it.
+enum class Function : uint8_t {
+  kLen, kRecno, kAbs, kIif, kMax, kMin, kVal, kAsc, kAt, kDeleted,                    //  0-9
+  kStr, kTime, kDateText, kChr, kRight, kLeft, kUpper, kLower, kCaps, kTrim,          // 10-19
+  kRtrim, kLtrim, kReplicate, kSpace, kSubstr, kStuff, kLpad, kRpad, kStrDollar,      // 20-28
+  kStringDollar, kInstr, kInt, kRecord,                                               // 29-32
+};
+constexpr size_t kFunctionCount = static_cast<size_t>(Function::kRecord) + 1;
+
+constexpr size_t Index(Function function) { return static_cast<size_t>(function); }
+
+// Whether a CALL of `function` carries one extra operand byte: LPAD, RPAD,
+// STRING$ (the pad's type) and INSTR (the argument count).
+constexpr bool CallHasExtraByte(Function function) {
+  return function == Function::kLpad || function == Function::kRpad ||
+         function == Function::kStringDollar || function == Function::kInstr;
+}
+// The same for a CALL's function byte as read from a compiled string.
+constexpr bool CallHasExtraByte(uint8_t byte) {
+  return byte < kFunctionCount && CallHasExtraByte(static_cast<Function>(byte));
 }
 
 // The whole size of the instruction at `pc`, operands included, or 0 when
