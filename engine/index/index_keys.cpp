@@ -178,6 +178,12 @@ void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text) {
   std::copy_n(bytes, length, text.begin());
 }
 
+std::string TextFromKey(const KeyShape& shape, const uint8_t* key) {
+  std::string text;
+  TextFromKey(shape, key, text);
+  return text;
+}
+
 int CompareKeys(const KeyShape& shape, const uint8_t* search, uint8_t length, const uint8_t* entry) {
   if (!shape.numeric) return CompareBytes(search, entry, length);
   return shape.dbase3 ? CompareDoubles(search, entry) : ComparePacked(search, entry);
