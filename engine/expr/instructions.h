@@ -58,9 +58,9 @@ enum class Op : uint8_t {
   kOrSkip,            // target:2             pop a; true: push "T", pc := target
   kNot,               //                      pop a; push not a
   kNegate,            //                      pop a; push -a
-  kCall,              // f:1 [extra:1]        function f pops its arguments, pushes one
-                      //                      value; f 26, 27, 29: extra = "N" or "C";
-                      //                      f 30: extra = "2" or "3" arguments
+  kCall,              // f:1 [extra:1]        Function f pops its arguments, pushes one
+                      //                      value; LPAD, RPAD, STRING$: extra = "N" or
+                      //                      "C"; INSTR: extra = "2" or "3" arguments
   kJumpIfFalse,       // target:2             pop a; false: pc := target
   kDateFormat,        // k:1                  DATE with k = "0", "1", "2" arguments
 };
