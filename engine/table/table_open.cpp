@@ -121,7 +121,7 @@ void BuildEmptyHeader(TableControlBlock& table, const Layout& layout) {
 }
 
 Status CreateTable(int16_t& handle, int16_t table_type, int16_t action, bool buffered) {
-  if (table_type != kKindDbase2 && table_type != kKindDbase3) return kBadType;
+  if (table_type != kLayoutDbase2 && table_type != kLayoutDbase3) return kBadType;
   const Layout& layout = LayoutOf(static_cast<uint8_t>(table_type));
   Taken taken;
   if (Status s = core::LockRun(layout.header_copy_units, taken.run_unit); s != kOk) return s;
