@@ -54,7 +54,7 @@ const std::string kNewRecord =
 
 // The screen of one wait as golden text: the 25 rows (as UTF-8) between
 // bars, then every cell's colour as a letter, then what each letter means.
-// The date the tour's files were stamped with today reads as MM/DD/YY.
+// The date the tour stamps its files with is masked by ExpectGolden.
 std::string GoldenText(const ScreenGrid& grid) {
   std::string text;
   for (int row = 1; row <= Screen::kRows; ++row) text += "|" + Cp437ToUtf8(grid.Text(row)) + "|\n";
@@ -89,19 +89,23 @@ std::string TodayText() {
   return text;
 }
 
-std::string WithoutToday(std::string text) {
-  const std::string today = TodayText();
-  for (size_t at = text.find(today); at != std::string::npos; at = text.find(today, at)) {
-    text.replace(at, today.size(), "MM/DD/YY");
+// `text` with each of `days` (the dates the run may have stamped, should it
+// pass midnight) written as MM/DD/YY.
+std::string WithoutDays(std::string text, const std::vector<std::string>& days) {
+  for (const std::string& day : days) {
+    for (size_t at = text.find(day); at != std::string::npos; at = text.find(day, at)) {
+      text.replace(at, day.size(), "MM/DD/YY");
+    }
   }
   return text;
 }
 
 // Compares `grid` with golden file `name`, or writes the file when
 // ORVANE_UPDATE_GOLDEN is set.
-void ExpectGolden(const std::string& name, const ScreenGrid& grid) {
+void ExpectGolden(const std::string& name, const ScreenGrid& grid,
+                  const std::vector<std::string>& days) {
   const std::filesystem::path path = std::filesystem::path(ORVANE_DEMO_GOLDEN) / (name + ".txt");
-  const std::string actual = WithoutToday(GoldenText(grid));
+  const std::string actual = WithoutDays(GoldenText(grid), days);
   if (std::getenv("ORVANE_UPDATE_GOLDEN") != nullptr) {
     std::ofstream(path, std::ios::binary) << actual;
     return;
@@ -156,9 +160,12 @@ TEST_F(TourTest, FullTourOnLastNamesWithAKeyChange) {
   stages.push_back({"16_deleted", Key()});
   stages.push_back({"17_thanks", Key()});
 
+  const std::string day_before = TodayText();
   EXPECT_EQ(Run().ending, TourEnding::kFinished);
   EXPECT_EQ(screen_.KeysLeft(), 0u);
-  for (const Stage& stage : stages) ExpectGolden(stage.name, shots_.at(stage.wait));
+  for (const Stage& stage : stages) {
+    ExpectGolden(stage.name, shots_.at(stage.wait), {day_before, TodayText()});
+  }
 
   EXPECT_TRUE(fs::is_empty(dir()));
   EXPECT_EQ(screen_.Text(1), std::string(80, ' '));
