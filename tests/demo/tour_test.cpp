@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -100,6 +101,27 @@ std::string WithoutDays(std::string text, const std::vector<std::string>& days) 
   return text;
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines in which two golden texts differ, each with its number: empty
+// when they are the same.
+std::string LineDiff(const std::string& expected, const std::string& actual) {
+  const std::vector<std::string> want = SplitLines(expected);
+  const std::vector<std::string> got = SplitLines(actual);
+  std::string diff;
+  for (size_t i = 0; i < std::max(want.size(), got.size()); ++i) {
+    const std::string w = i < want.size() ? want[i] : "(no line)";
+    const std::string g = i < got.size() ? got[i] : "(no line)";
+    if (w != g) diff += "line " + std::to_string(i + 1) + "\n  golden: " + w + "\n  shown:  " + g + "\n";
+  }
+  return diff;
+}
+
 // Compares `grid` with golden file `name`, or writes the file when
 // ORVANE_UPDATE_GOLDEN is set.
 void ExpectGolden(const std::string& name, const ScreenGrid& grid,
@@ -114,7 +136,9 @@ void ExpectGolden(const std::string& name, const ScreenGrid& grid,
   ASSERT_TRUE(in) << "no golden file " << path;
   std::ostringstream expected;
   expected << in.rdbuf();
-  EXPECT_EQ(expected.str(), actual) << "screen " << name << " differs from " << path;
+  const std::string diff = LineDiff(expected.str(), actual);
+  EXPECT_TRUE(diff.empty()) << "screen " << name << " differs from " << path << ":\n"
+                            << diff << "(write it again as the first comment says if meant)";
 }
 
 class TourTest : public TourScript<TempDirTest> {
