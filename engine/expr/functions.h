@@ -24,7 +24,9 @@ struct CallContext {
 
 using FunctionHandler = Status (*)(CallContext& call);
 extern const FunctionHandler kFunctionHandlers[kFunctionCount];
-inline FunctionHandler HandlerOf(Function function) { return kFunctionHandlers[Index(function)]; }
+inline FunctionHandler HandlerOf(Function function) {
+  return kFunctionHandlers[static_cast<size_t>(function)];
+}
 
 // DATE with `arguments` = "0", "1" or "2".
 [[nodiscard]] Status DateFunction(ValueStack& stack, char arguments);

@@ -99,8 +99,6 @@ enum class Function : uint8_t {
 };
 constexpr size_t kFunctionCount = static_cast<size_t>(Function::kRecord) + 1;
 
-constexpr size_t Index(Function function) { return static_cast<size_t>(function); }
-
 // Whether a CALL of `function` carries one extra operand byte: LPAD, RPAD,
 // STRING$ (the pad's type) and INSTR (the argument count).
 constexpr bool CallHasExtraByte(Function function) {

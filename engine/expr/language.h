@@ -113,7 +113,7 @@ struct Signature {
 };
 
 extern const Signature kSignatures[kFunctionCount];
-inline const Signature& SignatureOf(Function function) { return kSignatures[Index(function)]; }
+inline const Signature& SignatureOf(Function function) { return kSignatures[static_cast<size_t>(function)]; }
 
 }  // namespace orvane::expr
 
