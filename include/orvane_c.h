@@ -11,9 +11,11 @@
  *    file-system error passed through, 100 and up the library's own codes,
  *    the same numbers as orvane::Status. Two codes belong to this interface
  *    alone and no C++ call reports them: ORVANE_BUFFER_TOO_SMALL (200) and
- *    ORVANE_NULL_ARGUMENT (201).
+ *    ORVANE_BAD_ARGUMENT (201).
  *  - Integers are int16_t, record numbers and counts double. Arguments the
  *    call writes are pointers; arguments it only reads are values.
+ *  - A pointer the call needs that is NULL, or an in-out length greater than
+ *    its buffer's capacity, gives ORVANE_BAD_ARGUMENT before anything is done.
  *  - A text input is a pointer and a length; it is not NUL-terminated and may
  *    hold any byte. The pointer may be NULL when the length is 0.
  *  - A text output is a caller's buffer, its capacity, and a size_t that
@@ -24,7 +26,7 @@
  *    written and, for the calls that move or open something, nothing moves.
  *    A NULL buffer of capacity 0 asks for the length this way.
  *  - An in-out text (a field name looked up when the field number is 0, a
- *    search key, the record PutFLD changes, a key expression given on
+ *    search key of ORVANE_KEY_FIND or ORVANE_KEY_GREATER, the record PutFLD changes, a key expression given on
  *    create) is read from the buffer for its *length bytes and written back
  *    in the same buffer.
  *  - Outputs other than the status are written only on success, as the C++
@@ -105,7 +107,8 @@ enum {
 
   /* This interface's own codes, numbered apart from the library's. */
   ORVANE_BUFFER_TOO_SMALL = 200, /* an output buffer cannot hold the text */
-  ORVANE_NULL_ARGUMENT = 201     /* a pointer the call needs is NULL */
+  ORVANE_BAD_ARGUMENT = 201      /* a pointer the call needs is NULL, or an in-out
+                                     length beyond its buffer's capacity */
 };
 
 /* Open modes (OpenDBF, OpenNDX), close modes (CloseDBF), layouts and search
@@ -184,7 +187,9 @@ int orvane_put_fld(int16_t handle, int16_t* field_number, char* field_name,
 /* --- Indexes -------------------------------------------------------------- */
 
 /* OpenNDX. On create `key_expression` holds the expression for
- * `*key_expression_length` bytes; on open it receives the index's, and the
+ * `*key_expression_length` bytes and `*key_length`, `*numeric_flag`,
+ * `*format` and `*unique_flag` are read; on open they receive the index's
+ * facts, and the
  * buffer must then hold ORVANE_KEY_EXPRESSION_MAX bytes (otherwise
  * ORVANE_BUFFER_TOO_SMALL before anything is opened). `*handle` is written on
  * every path (0 after a failure). */

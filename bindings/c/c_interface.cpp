@@ -31,9 +31,12 @@ struct OutText {
   }
 };
 
-// An in-out buffer's current text: its first *length bytes, within capacity.
-bool ReadInOut(const OutText& buffer, std::string& text) {
-  if (!buffer.valid() || *buffer.length > buffer.capacity) return false;
+// An in-out buffer's current text when the call reads it (`reads`): its
+// first *length bytes, within capacity. False for a buffer that is not valid.
+bool ReadInOut(const OutText& buffer, bool reads, std::string& text) {
+  if (!buffer.valid()) return false;
+  if (!reads) return true;
+  if (*buffer.length > buffer.capacity) return false;
   text.assign(buffer.data == nullptr ? "" : buffer.data, *buffer.length);
   return true;
 }
@@ -90,7 +93,7 @@ extern "C" {
 
 int orvane_open_dbf(int16_t* handle, const char* file_name, size_t file_name_length,
                     int16_t* table_type, int16_t open_mode) {
-  if (!handle || !table_type || !ValidIn(file_name, file_name_length)) return ORVANE_NULL_ARGUMENT;
+  if (!handle || !table_type || !ValidIn(file_name, file_name_length)) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     int16_t status = 0;
     orvane::OpenDBF(*handle, status, InText(file_name, file_name_length), *table_type, open_mode);
@@ -99,7 +102,7 @@ int orvane_open_dbf(int16_t* handle, const char* file_name, size_t file_name_len
 }
 
 int orvane_close_dbf(int16_t* handle, int16_t close_mode) {
-  if (!handle) return ORVANE_NULL_ARGUMENT;
+  if (!handle) return ORVANE_BAD_ARGUMENT;
   int16_t status = 0;
   orvane::CloseDBF(*handle, status, close_mode);
   return int{status};
@@ -112,7 +115,7 @@ int orvane_status_dbf(int16_t handle, int16_t* table_type, int16_t* memo_flag,
   const OutText update{last_update, last_update_capacity, last_update_length};
   if (!table_type || !memo_flag || !record_count || !field_count || !record_length ||
       !update.valid()) {
-    return ORVANE_NULL_ARGUMENT;
+    return ORVANE_BAD_ARGUMENT;
   }
   return Guard([&]() -> int {
     int16_t status = 0, type = 0, memo = 0, fields = 0, length = 0;
@@ -136,7 +139,7 @@ int orvane_define_str(int16_t handle, int16_t* field_number, const char* field_n
                       size_t field_type_length, int16_t field_length, int16_t decimals) {
   if (!field_number || !ValidIn(field_name, field_name_length) ||
       !ValidIn(field_type, field_type_length)) {
-    return ORVANE_NULL_ARGUMENT;
+    return ORVANE_BAD_ARGUMENT;
   }
   return Guard([&]() -> int {
     int16_t status = 0;
@@ -157,9 +160,9 @@ int orvane_return_str(int16_t handle, int16_t* field_number, char* field_name,
                       char* field_type, int16_t* field_length, int16_t* decimals) {
   const OutText name_out{field_name, field_name_capacity, field_name_length};
   std::string name;
-  if (!field_number || !field_type || !field_length || !decimals) return ORVANE_NULL_ARGUMENT;
+  if (!field_number || !field_type || !field_length || !decimals) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
-    if (!ReadInOut(name_out, name)) return ORVANE_NULL_ARGUMENT;
+    if (!ReadInOut(name_out, *field_number == 0, name)) return ORVANE_BAD_ARGUMENT;
     int16_t status = 0, number = *field_number, length = 0, places = 0;
     std::string type;
     orvane::ReturnSTR(handle, status, number, name, type, length, places);
@@ -177,7 +180,7 @@ int orvane_return_str(int16_t handle, int16_t* field_number, char* field_name,
 int orvane_get_rec(int16_t handle, double record_number, char* record, size_t record_capacity,
                    size_t* record_length) {
   const OutText out{record, record_capacity, record_length};
-  if (!out.valid()) return ORVANE_NULL_ARGUMENT;
+  if (!out.valid()) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     int16_t status = 0;
     std::string text;
@@ -191,7 +194,7 @@ int orvane_get_rec(int16_t handle, double record_number, char* record, size_t re
 
 int orvane_put_rec(int16_t handle, double* record_number, const char* record,
                    size_t record_length) {
-  if (!record_number || !ValidIn(record, record_length)) return ORVANE_NULL_ARGUMENT;
+  if (!record_number || !ValidIn(record, record_length)) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     int16_t status = 0;
     orvane::PutREC(handle, status, *record_number, InText(record, record_length));
@@ -206,11 +209,11 @@ int orvane_get_fld(int16_t handle, int16_t* field_number, char* field_name,
   const OutText name_out{field_name, field_name_capacity, field_name_length};
   const OutText data_out{field_data, field_data_capacity, field_data_length};
   if (!field_number || !data_out.valid() || !ValidIn(record, record_length)) {
-    return ORVANE_NULL_ARGUMENT;
+    return ORVANE_BAD_ARGUMENT;
   }
   return Guard([&]() -> int {
     std::string name, data;
-    if (!ReadInOut(name_out, name)) return ORVANE_NULL_ARGUMENT;
+    if (!ReadInOut(name_out, *field_number == 0, name)) return ORVANE_BAD_ARGUMENT;
     int16_t status = 0, number = *field_number;
     orvane::GetFLD(handle, status, number, name, data, InText(record, record_length));
     if (status != orvane::kOk) return int{status};
@@ -228,10 +231,12 @@ int orvane_put_fld(int16_t handle, int16_t* field_number, char* field_name,
                    size_t record_capacity, size_t* record_length) {
   const OutText name_out{field_name, field_name_capacity, field_name_length};
   const OutText record_out{record, record_capacity, record_length};
-  if (!field_number || !ValidIn(field_data, field_data_length)) return ORVANE_NULL_ARGUMENT;
+  if (!field_number || !ValidIn(field_data, field_data_length)) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     std::string name, text;
-    if (!ReadInOut(name_out, name) || !ReadInOut(record_out, text)) return ORVANE_NULL_ARGUMENT;
+    if (!ReadInOut(name_out, *field_number == 0, name) || !ReadInOut(record_out, true, text)) {
+      return ORVANE_BAD_ARGUMENT;
+    }
     int16_t status = 0, number = *field_number;
     orvane::PutFLD(handle, status, number, name, InText(field_data, field_data_length), text);
     if (status != orvane::kOk) return int{status};
@@ -250,13 +255,13 @@ int orvane_open_ndx(int16_t* handle, const char* file_name, size_t file_name_len
   const OutText expression_out{key_expression, key_expression_capacity, key_expression_length};
   if (!handle || !format || !unique_flag || !key_length || !numeric_flag ||
       !ValidIn(file_name, file_name_length)) {
-    return ORVANE_NULL_ARGUMENT;
+    return ORVANE_BAD_ARGUMENT;
   }
   return Guard([&]() -> int {
     std::string expression;
-    if (!ReadInOut(expression_out, expression)) return ORVANE_NULL_ARGUMENT;
     const int action = open_mode & 3;
     const bool reads_expression = action == orvane::kModeOpen || action == orvane::kModeOpenEmpty;
+    if (!ReadInOut(expression_out, !reads_expression, expression)) return ORVANE_BAD_ARGUMENT;
     if (reads_expression && key_expression_capacity < ORVANE_KEY_EXPRESSION_MAX) {
       *key_expression_length = ORVANE_KEY_EXPRESSION_MAX;
       return ORVANE_BUFFER_TOO_SMALL;
@@ -280,7 +285,7 @@ int orvane_open_ndx(int16_t* handle, const char* file_name, size_t file_name_len
 }
 
 int orvane_close_ndx(int16_t* handle) {
-  if (!handle) return ORVANE_NULL_ARGUMENT;
+  if (!handle) return ORVANE_BAD_ARGUMENT;
   const int16_t closing = *handle;
   int16_t status = 0;
   orvane::CloseNDX(*handle, status);
@@ -289,7 +294,7 @@ int orvane_close_ndx(int16_t* handle) {
 }
 
 int orvane_add_key(int16_t handle, const char* key, size_t key_length, double record_number) {
-  if (!ValidIn(key, key_length)) return ORVANE_NULL_ARGUMENT;
+  if (!ValidIn(key, key_length)) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     int16_t status = 0;
     orvane::AddKEY(handle, status, InText(key, key_length), record_number);
@@ -299,7 +304,7 @@ int orvane_add_key(int16_t handle, const char* key, size_t key_length, double re
 
 int orvane_delete_key(int16_t handle, const char* key, size_t key_length,
                       double record_number) {
-  if (!ValidIn(key, key_length)) return ORVANE_NULL_ARGUMENT;
+  if (!ValidIn(key, key_length)) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     int16_t status = 0;
     orvane::DeleteKEY(handle, status, InText(key, key_length), record_number);
@@ -310,10 +315,11 @@ int orvane_delete_key(int16_t handle, const char* key, size_t key_length,
 int orvane_get_key(int16_t handle, char* key, size_t key_capacity, size_t* key_length,
                    double* record_number, int16_t mode) {
   const OutText key_out{key, key_capacity, key_length};
-  if (!record_number) return ORVANE_NULL_ARGUMENT;
+  if (!record_number) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     std::string text;
-    if (!ReadInOut(key_out, text)) return ORVANE_NULL_ARGUMENT;
+    const bool searches = mode == orvane::kKeyFind || mode == orvane::kKeyGreater;
+    if (!ReadInOut(key_out, searches, text)) return ORVANE_BAD_ARGUMENT;
     const int16_t known = KnownKeyLength(handle);
     if (known > 0 && key_capacity < static_cast<size_t>(known)) {
       *key_length = static_cast<size_t>(known);
@@ -335,7 +341,7 @@ int orvane_comp_exp(int16_t handle, const char* expression, size_t expression_le
                     char* result_type) {
   const OutText out{compiled, compiled_capacity, compiled_length};
   if (!out.valid() || !result_type || !ValidIn(expression, expression_length)) {
-    return ORVANE_NULL_ARGUMENT;
+    return ORVANE_BAD_ARGUMENT;
   }
   return Guard([&]() -> int {
     int16_t status = 0;
@@ -355,7 +361,7 @@ int orvane_eval_exp(const char* compiled, size_t compiled_length, double record_
                     size_t result_capacity, size_t* result_length) {
   const OutText out{result, result_capacity, result_length};
   if (!out.valid() || !ValidIn(compiled, compiled_length) || !ValidIn(record, record_length)) {
-    return ORVANE_NULL_ARGUMENT;
+    return ORVANE_BAD_ARGUMENT;
   }
   return Guard([&]() -> int {
     int16_t status = 0;

@@ -135,7 +135,7 @@ constexpr Meaning kMeanings[] = {
     {orvane::kBadDateFormat, "format argument of the date function not valid"},
     {orvane::kIndexFull, "the index has no block number left for a new node"},
     {ORVANE_BUFFER_TOO_SMALL, "output buffer too small for the text"},
-    {ORVANE_NULL_ARGUMENT, "a pointer the call needs is NULL"},
+    {ORVANE_BAD_ARGUMENT, "a pointer the call needs is NULL, or a length beyond its buffer"},
 };
 
 }  // namespace
