@@ -25,10 +25,11 @@
  *    needed, and changes nothing else: no other output and no buffer is
  *    written and, for the calls that move or open something, nothing moves.
  *    A NULL buffer of capacity 0 asks for the length this way.
- *  - An in-out text (a field name looked up when the field number is 0, a
- *    search key of ORVANE_KEY_FIND or ORVANE_KEY_GREATER, the record PutFLD changes, a key expression given on
- *    create) is read from the buffer for its *length bytes and written back
- *    in the same buffer.
+ *  - An in-out text (a field name looked up when the field number is 0, the
+ *    search text of ORVANE_KEY_FIND and ORVANE_KEY_GREATER, the record PutFLD
+ *    changes, a key expression given on create) is read from the buffer for
+ *    its *length bytes when the call reads it, and written back in the same
+ *    buffer.
  *  - Outputs other than the status are written only on success, as the C++
  *    calls do (the exceptions are said at each function).
  *  - Nothing is thrown, nothing is allocated for the caller to free, and no

@@ -70,6 +70,22 @@ static void MakePeople(int16_t* handle) {
   }
 }
 
+/* Makes PEOPLE.NDX on NAME with the three people's keys; leaves it open in
+ * *index. */
+static void MakeNameIndex(int16_t* index) {
+  int16_t format = ORVANE_LAYOUT_DBASE3, unique = 0, key_length = 10, numeric = 0;
+  char expression[] = "NAME";
+  size_t expression_length = 4;
+  CHECK_STATUS(orvane_open_ndx(index, LIT("PEOPLE.NDX"), &format, &unique, expression,
+                               sizeof expression, &expression_length, &key_length, &numeric,
+                               ORVANE_MODE_CREATE_REPLACE),
+               ORVANE_OK);
+  CHECK(*index > 0 && key_length == 10 && numeric == 0);
+  for (int i = 0; i < 3; i++) {
+    CHECK_STATUS(orvane_add_key(*index, kNames[i], 10, i + 1), ORVANE_OK);
+  }
+}
+
 TEST(table_round_trip) {
   int16_t handle = 0, type = 0;
   MakePeople(&handle);
@@ -223,17 +239,11 @@ TEST(short_buffers_change_nothing_but_the_length) {
 TEST(index_in_key_order) {
   int16_t table = 0;
   MakePeople(&table);
-  int16_t index = 0, format = ORVANE_LAYOUT_DBASE3, unique = 0, key_length = 10, numeric = 0;
-  char expression[ORVANE_KEY_EXPRESSION_MAX] = "NAME";
-  size_t expression_length = 4;
-  CHECK_STATUS(orvane_open_ndx(&index, LIT("PEOPLE.NDX"), &format, &unique, expression,
-                               sizeof expression, &expression_length, &key_length, &numeric,
-                               ORVANE_MODE_CREATE_REPLACE),
-               ORVANE_OK);
-  CHECK(index > 0 && key_length == 10 && numeric == 0);
-  for (int i = 0; i < 3; i++) {
-    CHECK_STATUS(orvane_add_key(index, kNames[i], 10, i + 1), ORVANE_OK);
-  }
+  int16_t index = 0;
+  MakeNameIndex(&index);
+  int16_t format = 0, unique = 0, key_length = 0, numeric = 0;
+  char expression[ORVANE_KEY_EXPRESSION_MAX];
+  size_t expression_length = 0;
 
   static const char* const kOrder[] = {"ABBOTT    ", "KOWALSKI  ", "MILLER    "};
   static const double kRecnos[] = {2, 3, 1};
@@ -281,14 +291,11 @@ TEST(index_in_key_order) {
 TEST(short_key_buffer_leaves_the_position) {
   int16_t table = 0;
   MakePeople(&table);
-  int16_t index = 0, format = ORVANE_LAYOUT_DBASE3, unique = 0, key_length = 10, numeric = 0;
-  char expression[ORVANE_KEY_EXPRESSION_MAX] = "NAME";
-  size_t expression_length = 4;
-  CHECK_STATUS(orvane_open_ndx(&index, LIT("PEOPLE.NDX"), &format, &unique, expression,
-                               sizeof expression, &expression_length, &key_length, &numeric,
-                               ORVANE_MODE_CREATE_REPLACE),
-               ORVANE_OK);
-  for (int i = 0; i < 3; i++) CHECK_STATUS(orvane_add_key(index, kNames[i], 10, i + 1), ORVANE_OK);
+  int16_t index = 0;
+  MakeNameIndex(&index);
+  int16_t format = 0, unique = 0, key_length = 0, numeric = 0;
+  char expression[ORVANE_KEY_EXPRESSION_MAX];
+  size_t expression_length = 0;
 
   char key[16];
   size_t length = 0;
