@@ -1,6 +1,8 @@
 # The two commands a newcomer needs:
 #   make demo   builds and runs the guided tour (dbtour)
 #   make test   builds and runs every test
+# `make install PREFIX=...` and `make package` install the library or build
+# its Debian package.
 # Both install what they need first. SANITIZE=1 builds with AddressSanitizer
 # and UndefinedBehaviorSanitizer into a build directory of its own.
 
@@ -13,7 +15,7 @@ CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench fuzz clean
+.PHONY: all deps configure build test demo bench fuzz clean install package
 
 all: build
 
@@ -28,6 +30,15 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Installs the headers, libraries, CMake and pkg-config files and programs
+# under PREFIX; `make package` builds the Debian package into $(BUILD).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 demo: build
 	@$(BUILD)/demo/dbtour
