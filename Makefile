@@ -1,10 +1,10 @@
 # The two commands a newcomer needs:
 #   make demo   builds and runs the guided tour (dbtour)
 #   make test   builds and runs every test
-# `make install PREFIX=...` and `make package` install the library or build
-# its Debian package.
 # Both install what they need first. SANITIZE=1 builds with AddressSanitizer
 # and UndefinedBehaviorSanitizer into a build directory of its own.
+# `make install PREFIX=...` installs the library, its headers and programs;
+# `make package` builds its Debian package.
 
 ifdef SANITIZE
 BUILD ?= build-sanitize
