@@ -3,6 +3,7 @@
 // caller's variables and buffers. It owns the buffer rules of orvane_c.h (a
 // text that does not fit changes nothing but its length) and the check of
 // every pointer; the calls' behaviour stays with the calls.
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <new>
@@ -279,7 +280,9 @@ int orvane_open_ndx(int16_t* handle, const char* file_name, size_t file_name_len
       return ORVANE_BUFFER_TOO_SMALL;
     }
     expression_out.Store(expression);
-    RememberKeyLength(*handle, *key_length);
+    // GetKEY hands a numeric key back as text of the display width, which
+    // the numeric flag holds.
+    RememberKeyLength(*handle, std::max(*key_length, *numeric_flag));
     return ORVANE_OK;
   });
 }
