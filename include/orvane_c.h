@@ -169,6 +169,15 @@ int orvane_return_str(int16_t handle, int16_t* field_number, char* field_name,
 /* GetREC. */
 int orvane_get_rec(int16_t handle, double record_number, char* record, size_t record_capacity,
                    size_t* record_length);
+/* Reads `count` records from `first_record` on into `records`, back to back,
+ * each the table's record length, as `count` orvane_get_rec calls would, and
+ * stops at the first read that fails, whose status it returns.
+ * `*records_read` receives how many were read, on every path. A buffer with
+ * less room than `count` records gives ORVANE_BUFFER_TOO_SMALL before any is
+ * read. An addition beside the seventeen calls, for languages whose every
+ * call into a library is costly. */
+int orvane_get_records(int16_t handle, double first_record, size_t count, char* records,
+                       size_t records_capacity, size_t* records_read);
 /* PutREC. `*record_number` 0 appends and receives the new number (written
  * whenever the C++ call writes it). */
 int orvane_put_rec(int16_t handle, double* record_number, const char* record,

@@ -193,6 +193,31 @@ int orvane_get_rec(int16_t handle, double record_number, char* record, size_t re
   });
 }
 
+int orvane_get_records(int16_t handle, double first_record, size_t count, char* records,
+                       size_t records_capacity, size_t* records_read) {
+  if (!records_read || (!records && records_capacity > 0)) return ORVANE_BAD_ARGUMENT;
+  *records_read = 0;
+  return Guard([&]() -> int {
+    int16_t status = 0, type = 0, memo = 0, fields = 0, length = 0;
+    double count_in_table = 0;
+    std::string text;
+    orvane::StatusDBF(handle, status, type, memo, count_in_table, fields, length, text);
+    if (status != orvane::kOk) return int{status};
+    const auto record_length = static_cast<size_t>(length);
+    if (record_length != 0 && count > records_capacity / record_length) {
+      return ORVANE_BUFFER_TOO_SMALL;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      orvane::GetREC(handle, status, first_record + static_cast<double>(i), text);
+      if (status != orvane::kOk) return int{status};
+      if (text.size() != record_length) return ORVANE_BAD_RECORD_LENGTH;
+      std::memcpy(records + i * record_length, text.data(), record_length);
+      *records_read = i + 1;
+    }
+    return ORVANE_OK;
+  });
+}
+
 int orvane_put_rec(int16_t handle, double* record_number, const char* record,
                    size_t record_length) {
   if (!record_number || !ValidIn(record, record_length)) return ORVANE_BAD_ARGUMENT;

@@ -139,3 +139,35 @@ def test_dbase2_layout(workdir):
 def test_version_is_the_library_version():
     assert orvane.version() == orvane.__version__
     assert orvane.version().count(".") == 2
+
+
+def test_iteration_and_single_reads_agree_on_odd_field_texts(workdir):
+    # Texts the quick whole-column conversions refuse or could read
+    # differently: blanks, NULs, signs, a leading zero, zero dates, '?'.
+    odd = [
+        (b"Zo\x89", b"   ", b"00000000", b"?", b"        "),
+        (b"A\0\0", b"-0 ", b"        ", b" ", b"   -1.50"),
+        (b"  lead", b"007", b"20240229", b"y", b"1e3     "),
+        (b"", b"\0\0\0", b"19991231", b"n", b"\0" * 8),
+    ]
+    with orvane.Table.create("ODD.DBF", PEOPLE) as table:
+        for _ in range(3):  # more than one row of each, across the column
+            for name, age, born, ok, pay in odd:
+                table.put_raw(0, b" " + name.ljust(10) + age + born + ok + pay)
+        assert len(table) == 12
+        iterated = list(table)
+        singles = [table[n] for n in range(1, 13)]
+    assert iterated == singles
+    assert [r.raw for r in iterated] == [r.raw for r in singles]
+    assert iterated[0] == {"NAME": "Zoë", "AGE": None, "BORN": None, "OK": None, "PAY": None}
+    assert iterated[1]["NAME"] == "A" and iterated[1]["AGE"] == 0
+    assert iterated[1]["PAY"] == -1.5 and iterated[2]["PAY"] == 1000.0
+    assert iterated[2]["NAME"] == "  lead" and iterated[2]["AGE"] == 7
+
+
+def test_iteration_crosses_chunks(workdir):
+    with orvane.Table.create("MANY.DBF", [("N", "N", 6)], buffered=True) as table:
+        for n in range(2500):
+            table.append({"N": n})
+        assert [r["N"] for r in table] == list(range(2500))
+        assert [r.recno for r in table][-1] == 2500

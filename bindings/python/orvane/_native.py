@@ -29,6 +29,7 @@ _SIGNATURES = {
     "orvane_commit_str": (_i16,),
     "orvane_return_str": (_i16, _p16, _buf, _size, _psize, _pchar, _p16, _p16),
     "orvane_get_rec": (_i16, _dbl, _buf, _size, _psize),
+    "orvane_get_records": (_i16, _dbl, _size, _buf, _size, _psize),
     "orvane_put_rec": (_i16, _pdbl, _text, _size),
     "orvane_get_fld": (_i16, _p16, _buf, _size, _psize, _buf, _size, _psize, _text, _size),
     "orvane_put_fld": (_i16, _p16, _buf, _size, _psize, _text, _size, _buf, _size, _psize),

@@ -15,7 +15,8 @@ from __future__ import annotations
 import datetime
 import decimal
 from dataclasses import dataclass
-from typing import Any, Callable, Optional
+from itertools import repeat
+from typing import Any, Callable, List, Optional, Sequence
 
 from .errors import FieldValueError
 
@@ -115,6 +116,61 @@ def decoder(field: Field, encoding: str, use_decimal: bool) -> Decoder:
     if kind == "M":
         return _memo_decoder(field)
     return lambda text: text  # a type this package does not know: the raw bytes
+
+
+ColumnDecoder = Callable[[Sequence[bytes]], List[Any]]
+
+# Date texts already converted, shared by every date field: dates repeat, and
+# a dictionary look-up is cheaper than building the date again. Emptied when
+# it grows past _DATE_CACHE_LIMIT.
+_date_cache: dict = {}
+_DATE_CACHE_LIMIT = 1 << 16
+
+
+def _ascii_compatible(encoding: str) -> bool:
+    try:
+        return bytes(range(128)).decode(encoding) == "".join(map(chr, range(128)))
+    except (UnicodeDecodeError, LookupError):
+        return False
+
+
+def column_decoder(field: Field, encoding: str, use_decimal: bool) -> ColumnDecoder:
+    """The function that turns one field's texts of many records into their
+    values, as decoder() would one by one. The common case runs through
+    built-in conversions over the whole column; a column any of whose texts
+    the quick conversion refuses is converted again text by text."""
+    one = decoder(field, encoding, use_decimal)
+    kind = field.type.upper()
+    quick: Optional[Callable[[Sequence[bytes]], List[Any]]] = None
+    if kind == "C" and _ascii_compatible(encoding):
+        def quick(texts):
+            return list(map(bytes.decode, map(bytes.rstrip, texts, repeat(b" \0")),
+                            repeat("ascii")))
+    elif kind in ("N", "F") and not use_decimal:
+        quick = (lambda texts: list(map(int, texts))) if field.decimals == 0 else \
+            (lambda texts: list(map(float, texts)))
+    elif kind == "L":
+        def quick(texts):
+            return list(map(_LOGICAL.__getitem__, texts))
+    elif kind == "D":
+        def quick(texts):
+            return list(map(_date_cache.__getitem__, texts))
+
+        def one_date(text: bytes, convert=one) -> Optional[datetime.date]:
+            if len(_date_cache) > _DATE_CACHE_LIMIT:
+                _date_cache.clear()
+            value = _date_cache[text] = convert(text)
+            return value
+        one = one_date
+
+    def decode_all(texts: Sequence[bytes]) -> List[Any]:
+        if quick is not None:
+            try:
+                return quick(texts)
+            except (ValueError, KeyError, UnicodeDecodeError):
+                pass
+        return list(map(one, texts))
+    return decode_all
 
 
 def _fit(field: Field, text: bytes, value: Any) -> bytes:

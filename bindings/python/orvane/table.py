@@ -5,13 +5,15 @@ from __future__ import annotations
 import ctypes
 import os
 import struct
-from typing import Any, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
+from itertools import count, repeat
+from typing import Any, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _native
 from .errors import FieldValueError, TableError, check
-from .fields import Field, decoder, encode
+from .fields import Field, column_decoder, decoder, encode
 
 _lib = _native.lib
+_CHUNK = 1024  # records read by one call while iterating
 PathLike = Union[str, os.PathLike]
 FieldSpec = Union[Field, Tuple[str, str, int], Tuple[str, str, int, int]]
 
@@ -21,11 +23,8 @@ class Record(dict):
     number, its raw bytes (deletion flag first) and whether it is deleted."""
 
     __slots__ = ("recno", "raw")
-
-    def __init__(self, recno: int, raw: bytes, values: Iterable[Tuple[str, Any]]) -> None:
-        super().__init__(values)
-        self.recno = recno
-        self.raw = raw
+    recno: int
+    raw: bytes
 
     @property
     def deleted(self) -> bool:
@@ -130,13 +129,16 @@ class Table:
         self.fields: List[Field] = fields
         self.field_names: List[str] = [f.name for f in fields]
         self._decoders = [decoder(f, self.encoding, self._use_decimal) for f in fields]
+        self._column_decoders = [column_decoder(f, self.encoding, self._use_decimal)
+                                 for f in fields]
         offsets, position = [], 1
         for f in fields:
             offsets.append(position)
             position += f.length
         self._offsets = offsets
         # The record as one struct: the deletion flag, then each field's bytes.
-        self._split = struct.Struct("x" + "".join(f"{f.length}s" for f in fields)).unpack
+        self._struct = struct.Struct("x" + "".join(f"{f.length}s" for f in fields))
+        self._split = self._struct.unpack
         if position != self.record_length:
             raise TableError(115, "fields do not add up to the record length")
         self._buffer = ctypes.create_string_buffer(max(self.record_length, 1))
@@ -181,22 +183,43 @@ class Table:
 
     def decode(self, recno: int, raw: bytes) -> Record:
         """The record for these raw bytes."""
-        values = [d(t) for d, t in zip(self._decoders, self._split(raw))]
-        return Record(recno, raw, zip(self.field_names, values))
+        record = Record(zip(self.field_names, [d(t) for d, t in zip(self._decoders,
+                                                                    self._split(raw))]))
+        record.recno = recno
+        record.raw = raw
+        return record
 
     def __getitem__(self, recno: int) -> Record:
         return self.decode(recno, self.read_raw(recno))
 
     def __iter__(self) -> Iterator[Record]:
-        """Every record in record-number order, deleted ones included (see Record.deleted)."""
-        handle = self._live()
-        get = _lib.orvane_get_rec
-        buffer, capacity, length = self._buffer, self.record_length, self._length
-        split, decoders, names = self._split, self._decoders, self.field_names
-        for recno in range(1, len(self) + 1):
-            check(get(handle, recno, buffer, capacity, length), f"record {recno}")
-            raw = buffer.raw
-            yield Record(recno, raw, zip(names, [d(t) for d, t in zip(decoders, split(raw))]))
+        """Every record in record-number order, deleted ones included (see
+        Record.deleted). Records are read _CHUNK at a time and converted a
+        field at a time across the chunk."""
+        handle, length = self._live(), self.record_length
+        capacity = length * _CHUNK
+        chunk_buffer = ctypes.create_string_buffer(capacity)
+        read = ctypes.c_size_t(0)
+        total = len(self)
+        for first in range(1, total + 1, _CHUNK):
+            wanted = min(_CHUNK, total - first + 1)
+            status = _lib.orvane_get_records(handle, first, wanted, chunk_buffer, capacity, read)
+            chunk = chunk_buffer.raw[:read.value * length]
+            yield from self._decode_chunk(first, chunk)
+            check(status, f"record {first + read.value}")
+
+    def _decode_chunk(self, first: int, chunk: bytes) -> List[Record]:
+        if not chunk:
+            return []
+        length = self.record_length
+        columns = zip(*self._struct.iter_unpack(chunk))
+        values = [decode(column) for decode, column in zip(self._column_decoders, columns)]
+        records = list(map(Record, map(zip, repeat(self.field_names), zip(*values))))
+        raws = [chunk[i:i + length] for i in range(0, len(chunk), length)]
+        for record, recno, raw in zip(records, count(first), raws):
+            record.recno = recno
+            record.raw = raw
+        return records
 
     # --- writing -------------------------------------------------------------
 
