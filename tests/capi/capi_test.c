@@ -168,6 +168,36 @@ TEST(record_bytes_pass_unchanged) {
   CHECK_STATUS(orvane_close_dbf(&handle, ORVANE_CLOSE_NORMAL), ORVANE_OK);
 }
 
+/* A run of records in one call: back to back, stopping at the first that
+ * fails, with the count read written on every path. */
+TEST(records_read_in_one_call) {
+  int16_t handle = 0;
+  MakePeople(&handle);
+  char records[4 * kRecordLength];
+  size_t read = 99;
+  CHECK_STATUS(orvane_get_records(handle, 1, 3, records, sizeof records, &read), ORVANE_OK);
+  CHECK(read == 3);
+  for (int i = 0; i < 3; i++) {
+    char one[kRecordLength];
+    size_t length = 0;
+    CHECK_STATUS(orvane_get_rec(handle, i + 1, one, sizeof one, &length), ORVANE_OK);
+    CHECK(memcmp(records + i * kRecordLength, one, kRecordLength) == 0);
+  }
+  CHECK_STATUS(orvane_get_records(handle, 2, 4, records, sizeof records, &read),
+               ORVANE_RECORD_OUT_OF_RANGE);
+  CHECK(read == 2);
+  memset(records, '#', sizeof records);
+  CHECK_STATUS(orvane_get_records(handle, 1, 3, records, 3 * kRecordLength - 1, &read),
+               ORVANE_BUFFER_TOO_SMALL);
+  CHECK(read == 0 && records[0] == '#');
+  CHECK_STATUS(orvane_get_records(handle, 1, 0, NULL, 0, &read), ORVANE_OK);
+  CHECK(read == 0);
+  CHECK_STATUS(orvane_get_records(handle, 1, 1, records, sizeof records, NULL),
+               ORVANE_BAD_ARGUMENT);
+  CHECK_STATUS(orvane_close_dbf(&handle, ORVANE_CLOSE_NORMAL), ORVANE_OK);
+  CHECK_STATUS(orvane_get_records(handle, 1, 1, records, sizeof records, &read), ORVANE_BAD_HANDLE);
+}
+
 /* A buffer one byte short: the status of its own, the length needed, and
  * not one byte of the buffer or any other output written. */
 TEST(short_buffers_change_nothing_but_the_length) {
@@ -395,6 +425,7 @@ static const struct {
 } kTests[] = {
     {"table_round_trip", table_round_trip},
     {"record_bytes_pass_unchanged", record_bytes_pass_unchanged},
+    {"records_read_in_one_call", records_read_in_one_call},
     {"short_buffers_change_nothing_but_the_length", short_buffers_change_nothing_but_the_length},
     {"index_in_key_order", index_in_key_order},
     {"short_key_buffer_leaves_the_position", short_key_buffer_leaves_the_position},
