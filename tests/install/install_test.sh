@@ -17,9 +17,10 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 for f in include/orvane.h include/orvane_c.h include/orvane_version.h lib/liborvane.a \
          lib/liborvane.so lib/liborvane.so.1 "lib/liborvane.so.$version" \
          lib/cmake/orvane/orvane-config.cmake lib/cmake/orvane/orvane-config-version.cmake \
-         lib/pkgconfig/orvane.pc bin/dbtour; do
+         lib/pkgconfig/orvane.pc bin/dbtour bin/orvane share/man/man1/orvane.1; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
+[ "$("$prefix/bin/orvane" --version)" = "orvane $version" ] || fail "orvane --version"
 soname=$(objdump -p "$prefix/lib/liborvane.so.$version" | awk '/SONAME/ {print $2}')
 [ "$soname" = liborvane.so.1 ] || fail "SONAME is '$soname'"
 if grep -rlF "$source" "$prefix/include" "$prefix/lib/cmake" "$prefix/lib/pkgconfig"; then

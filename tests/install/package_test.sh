@@ -18,7 +18,8 @@ field() { sed -n "s/^ $1: //p" <<<"$info"; }
 [ "$(field Package)" = orvane ] || fail "package name '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "package version '$(field Version)'"
 depends=$(field Depends)
-for dep in libc6 libstdc++6; do
+# The library needs the C and C++ runtimes, the tour ncurses.
+for dep in libc6 libstdc++6 libncursesw6; do
   grep -q "\b$dep\b" <<<"$depends" || fail "Depends '$depends' lacks $dep"
 done
 
@@ -26,7 +27,7 @@ contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for f in ./usr/include/orvane.h ./usr/include/orvane_c.h ./usr/include/orvane_version.h \
          ./usr/lib/liborvane.a "./usr/lib/liborvane.so.$version" ./usr/lib/liborvane.so.1 \
          ./usr/lib/cmake/orvane/orvane-config.cmake ./usr/lib/pkgconfig/orvane.pc \
-         ./usr/bin/dbtour; do
+         ./usr/bin/dbtour ./usr/bin/orvane ./usr/share/man/man1/orvane.1; do
   grep -qxF "$f" <<<"$contents" || fail "$f is not in the package"
 done
 outside=$(grep -v '^\./usr/' <<<"$contents" | grep -vx '\./' || true)
