@@ -1,7 +1,6 @@
 """Shared fixtures of the Python package's tests: the package from the source
 tree, the library named by ORVANE_LIBRARY (CTest points it at the build's
 shared library), and a fresh temporary directory per test."""
-import os
 import pathlib
 import sys
 

@@ -38,7 +38,7 @@ def test_find_by_prefix(names):
                 assert recno is not None and words[recno - 1] == min(matches)
             else:
                 assert recno is None
-        assert index.find("x" * 101) is None
+        assert index.find("A" * 9) is None  # longer than the key
 
 
 def test_add_delete_and_reopen(names):

@@ -67,6 +67,7 @@ def test_deleted_mark_and_raw_bytes_round_trip(workdir):
     ({"NAME": "x" * 11}, "does not fit"),
     ({"AGE": 1000}, "does not fit"),
     ({"AGE": "12"}, "not a number"),
+    ({"PAY": float("nan")}, "no field text"),
     ({"BORN": "19850412"}, "not a date"),
     ({"OK": 1}, "not a bool"),
     ({"NOPE": 1}, "no field named NOPE"),

@@ -14,6 +14,7 @@ from __future__ import annotations
 
 import datetime
 import decimal
+import math
 from dataclasses import dataclass
 from itertools import repeat
 from typing import Any, Callable, List, Optional, Sequence
@@ -195,6 +196,8 @@ def encode(field: Field, value: Any, encoding: str) -> bytes:
     if kind in ("N", "F"):
         if isinstance(value, bool) or not isinstance(value, (int, float, decimal.Decimal)):
             raise FieldValueError(f"field {field.name}: {value!r} is not a number")
+        if isinstance(value, (float, decimal.Decimal)) and not math.isfinite(value):
+            raise FieldValueError(f"field {field.name}: {value!r} has no field text")
         text = f"{value:.{field.decimals}f}".encode("ascii")
         return _fit(field, text, value).rjust(field.length, b" ")
     if kind == "D":

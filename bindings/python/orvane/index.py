@@ -129,8 +129,8 @@ class Index:
         """The record number of the first key that begins with ``key`` (or, for a
         numeric index, equals it); None when there is none."""
         text = self._key_bytes(key)
-        if len(text) > _MAX_KEY:
-            return None
+        if len(text) > (_MAX_KEY if self.numeric else self.key_length):
+            return None  # longer than any key: nothing begins with it
         found = self._get(_native.KEY_FIND, text)
         return found[1] if found else None
 
