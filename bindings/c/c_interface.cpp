@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "orvane.h"
 #include "orvane_c.h"
@@ -47,8 +48,9 @@ std::string InText(const char* data, size_t length) {
   return length == 0 ? std::string() : std::string(data, length);
 }
 
-// Writes every text that fits nowhere: its needed length, and nothing else.
-// Returns ORVANE_BUFFER_TOO_SMALL if any did not fit, ORVANE_OK otherwise.
+// For each (buffer, text) pair whose text does not fit its buffer, writes the
+// length the text needs and nothing else. Returns ORVANE_BUFFER_TOO_SMALL if
+// any did not fit, ORVANE_OK otherwise.
 template <typename... Pairs>
 int CheckFits(const Pairs&... pairs) {
   const bool all_fit = (pairs.first.fits(*pairs.second) && ...);
@@ -77,7 +79,8 @@ int Guard(Work&& work) {
 
 // The key length of each index opened through orvane_open_ndx, by handle, so
 // that orvane_get_key can refuse a short buffer before the index moves.
-// 0 for a handle it did not open.
+// 0 for a handle it did not open (orvane_get_key then finds a short buffer
+// only after the call, as every other call here does).
 std::array<int16_t, 256> key_lengths{};
 
 void RememberKeyLength(int16_t handle, int16_t length) {
