@@ -31,7 +31,8 @@
  *    its *length bytes when the call reads it, and written back in the same
  *    buffer.
  *  - Outputs other than the status are written only on success, as the C++
- *    calls do (the exceptions are said at each function).
+ *    calls do (the exceptions are said at each function); the two statuses
+ *    of this interface's own leave every output but the lengths untouched.
  *  - Nothing is thrown, nothing is allocated for the caller to free, and no
  *    pointer into the library is handed out except the constant texts of
  *    orvane_status_text and orvane_version.
@@ -144,7 +145,8 @@ const char* orvane_status_text(int status);
 
 /* --- Tables --------------------------------------------------------------- */
 
-/* OpenDBF. `*handle` is written on every path (0 after a failure). */
+/* OpenDBF. `*handle` is written as OpenDBF writes it (0 after a failure that
+ * came once a handle slot was claimed). */
 int orvane_open_dbf(int16_t* handle, const char* file_name, size_t file_name_length,
                     int16_t* table_type, int16_t open_mode);
 /* CloseDBF. `*handle` becomes 0 once the table is closed. */
@@ -201,8 +203,9 @@ int orvane_put_fld(int16_t handle, int16_t* field_number, char* field_name,
  * `*format` and `*unique_flag` are read; on open they receive the index's
  * facts, and the
  * buffer must then hold ORVANE_KEY_EXPRESSION_MAX bytes (otherwise
- * ORVANE_BUFFER_TOO_SMALL before anything is opened). `*handle` is written on
- * every path (0 after a failure). */
+ * ORVANE_BUFFER_TOO_SMALL before anything is opened). `*handle` is written as
+ * OpenNDX writes it (0 after a failure that came once a handle slot was
+ * claimed). */
 int orvane_open_ndx(int16_t* handle, const char* file_name, size_t file_name_length,
                     int16_t* format, int16_t* unique_flag, char* key_expression,
                     size_t key_expression_capacity, size_t* key_expression_length,
