@@ -2,7 +2,8 @@
 # Installs the built library into a temporary prefix and uses it from outside
 # the tree three ways: a CMake project with find_package(orvane CONFIG), a C
 # program built with pkg-config's flags against the shared library, and the
-# shared library at run time, where ldd must name the installed copy.
+# shared library at run time, where ldd must name the installed copy; and the
+# Python package installed with pip finds that library by itself.
 #
 # usage: install_test.sh BUILD_DIR SOURCE_DIR CMAKE VERSION
 set -euo pipefail
@@ -52,5 +53,13 @@ cc -std=c11 -Wall -Werror -o "$work/c_consumer" "$source/tests/install/consumer/
 export LD_LIBRARY_PATH=$prefix/lib
 ldd "$work/c_consumer" | grep -F "$prefix/lib/liborvane.so.1" >/dev/null ||
   fail "the C program does not load the installed library"
-[ "$("$work/c_consumer")" = "$version hello" ] || fail "pkg-config program"
-echo "install_test: installed into a prefix and used three ways"
+[ "$(cd "$work/run" && "$work/c_consumer")" = "$version hello" ] || fail "pkg-config program"
+# 4. pip installs the Python package (from a copy: the build writes beside
+# its sources), which loads the installed library with no ORVANE_LIBRARY.
+cp -r "$source/bindings/python" "$work/python"
+/usr/bin/python3 -m pip install --quiet --no-build-isolation --no-index --no-deps \
+  --target "$work/site" "$work/python" 2>/dev/null || fail "pip install of the Python package"
+loaded=$(cd "$work/run" && env -u ORVANE_LIBRARY PYTHONPATH="$work/site" /usr/bin/python3 -c \
+  'import orvane; print(orvane.__version__, orvane.Table.open("C.DBF")[1]["WORD"])')
+[ "$loaded" = "$version hello" ] || fail "the pip-installed package gave '$loaded'"
+echo "install_test: installed into a prefix and used from CMake, pkg-config, the loader and pip"
