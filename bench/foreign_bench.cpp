@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench_support.h"
 #include "orvane_foreign.h"
 
 namespace {

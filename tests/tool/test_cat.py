@@ -101,3 +101,16 @@ def test_where_must_be_logical_and_fields_must_exist(work, xbase_table):
     assert result.code == 2 and 'no field named NOPE' in result.err
     result = work.run('cat', xbase_table, '--where', 'SALARY >')
     assert result.code == 2 and 'CompEXP' in result.err
+
+
+def test_a_table_beyond_the_buffered_reach_is_read_whole(work):
+    """A table of 17 MB: records past the first 16 MB come through a second,
+    immediate handle, in file order and in key order alike."""
+    rows = 210000
+    work.write('big.csv', 'N,TEXT\n' + ''.join(f'{n},{"x" * 70}{n:08}\n' for n in range(1, rows + 1)))
+    work.ok('import', 'big.csv', 'BIG.DBF')
+    assert (work.path / 'BIG.DBF').stat().st_size > 16 * 1024 * 1024
+    out = work.ok('cat', 'BIG.DBF', '--fields', 'N').out.split()
+    assert out[1:] == [str(n) for n in range(1, rows + 1)]
+    tail = work.ok('eval', 'BIG.DBF', 'RIGHT(TEXT, 8)', '--record', str(rows)).out.split()
+    assert tail == ['type', 'C', str(rows), f'{rows:08}']

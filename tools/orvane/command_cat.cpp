@@ -18,22 +18,24 @@ struct CatOptions {
   ListingOptions listing;
 };
 
-int CatInFileOrder(const std::string& path, const Table& table, Lister& lister) {
-  Progress progress("reading " + path, table.record_count());
-  RecordRange records = table.Records();
-  for (const Record& record : records) {
+int CatInFileOrder(const std::string& path, const TableReader& reader, Lister& lister) {
+  Progress progress("reading " + path, reader.record_count());
+  Record record;
+  for (double number = 1; number <= reader.record_count(); ++number) {
+    if (StatusValue read = reader.Read(number, record); !read.ok()) {
+      return ReportStatus(path, "GetREC", read.code());
+    }
     if (!lister.Emit(record)) return kExitFailure;
-    progress.Update(record.number());
+    progress.Update(number);
   }
-  if (!records.status().ok()) return ReportStatus(path, "GetREC", records.status().code());
   return kExitOk;
 }
 
-int CatInKeyOrder(const Table& table, const std::string& index_path, Lister& lister) {
+int CatInKeyOrder(const TableReader& reader, const std::string& index_path, Lister& lister) {
   std::optional<Index> index = OpenIndex(index_path);
   if (!index) return kExitFailure;
   KeyRange keys = index->Keys();
-  return lister.EmitEntries(table, index_path, keys);
+  return lister.EmitEntries(reader, index_path, keys);
 }
 
 // A table the calls refuse with 115 may be one of the family's other kinds.
@@ -47,16 +49,23 @@ int CatForeignTable(const CatOptions& options) {
   return CatForeign(options.table, *table, options.listing);
 }
 
+// Whether the calls refuse `path` as no table of theirs (115), so that it
+// goes to the foreign reader.
+bool RefusedAsNoTable(const std::string& path) {
+  const Result<Table> probe = TryOpenTable(path);
+  return !probe && probe.status().code() == kNotATable;
+}
+
 int RunCat(const CatOptions& options) {
-  Result<Table> table = TryOpenTable(options.table);
-  if (!table && table.status().code() == kNotATable) return CatForeignTable(options);
-  if (!table) return ReportStatus(options.table, "OpenDBF", table.status().code());
-  std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
+  if (RefusedAsNoTable(options.table)) return CatForeignTable(options);
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
+  std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
   int status = options.order.empty()
-                   ? CatInFileOrder(options.table, *table, *lister)
-                   : CatInKeyOrder(*table, options.order, *lister);
+                   ? CatInFileOrder(options.table, *reader, *lister)
+                   : CatInKeyOrder(*reader, options.order, *lister);
   if (!lister->End() || lister->lossy()) status = kExitFailure;
   return status;
 }

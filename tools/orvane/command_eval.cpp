@@ -66,20 +66,22 @@ int RunEval(const EvalOptions& options) {
   std::optional<Converter> converter =
       Converter::Make(options.encoding, Converter::Direction::kToUtf8);
   if (!converter) return ReportUsage("unknown encoding " + options.encoding + "; use " + kEncodingNames);
-  std::optional<Table> table = OpenTable(options.table);
-  if (!table) return kExitFailure;
-  Result<Expression> expression = Expression::Compile(options.expression, &*table);
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
+  Result<Expression> expression = Expression::Compile(options.expression, &reader->table());
   if (!expression) return ReportStatus(options.table, "CompEXP", expression.status().code());
   if (options.code) return PrintCode(*expression);
   ResultPrinter printer(expression->type(), options.json, std::move(*converter));
   if (!options.json) std::printf("type %c\n", expression->type());
   const double first = options.record > 0 ? options.record : 1;
-  const double last = options.record > 0 ? options.record : table->record_count();
+  const double last = options.record > 0 ? options.record : reader->record_count();
   Progress progress("evaluating", last - first + 1);
+  Record record;
   for (double number = first; number <= last; ++number) {
-    Result<Record> record = table->Read(number);
-    if (!record) return ReportStatus(options.table, "GetREC", record.status().code());
-    Result<std::string> result = expression->Evaluate(*record);
+    if (StatusValue read = reader->Read(number, record); !read.ok()) {
+      return ReportStatus(options.table, "GetREC", read.code());
+    }
+    Result<std::string> result = expression->Evaluate(record);
     if (!result) return ReportStatus(options.table, "EvalEXP", result.status().code());
     printer.Print(number, *result);
     progress.Update(number - first + 1);

@@ -20,13 +20,13 @@ struct FindOptions {
 int RunFind(const FindOptions& options) {
   std::optional<Index> index = OpenIndex(options.index);
   if (!index) return kExitFailure;
-  std::optional<Table> table = OpenTable(options.table);
-  if (!table) return kExitFailure;
-  std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
+  std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
   KeyRange keys = index->KeysFrom(options.prefix);
-  int status = lister->EmitEntries(*table, options.index, keys);
+  int status = lister->EmitEntries(*reader, options.index, keys);
   if (!lister->End() || lister->lossy()) status = kExitFailure;
   return status;
 }

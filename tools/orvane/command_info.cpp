@@ -8,6 +8,7 @@
 #include "command.h"
 #include "foreign_info.h"
 #include "orvane.hpp"
+#include "orvane_inspect.h"
 #include "progress.h"
 #include "report.h"
 #include "table_access.h"
@@ -64,20 +65,18 @@ nlohmann::ordered_json TableFacts(const std::string& path, Table& table, int& ex
           {"fields", fields}};
 }
 
-nlohmann::ordered_json IndexFacts(const std::string& path, const Index& index, int& exit_status) {
-  const IndexInfo& info = index.info();
-  uint64_t keys = 0;
-  KeyRange range = index.Keys();
-  for ([[maybe_unused]] const Entry& entry : range) ++keys;
-  if (!range.status().ok()) exit_status = ReportStatus(path, "GetKEY", range.status().code());
+nlohmann::ordered_json IndexFactsJson(const std::string& path, const IndexFacts& facts) {
   return {{"file", path},
           {"kind", "index"},
-          {"layout", info.layout},
-          {"key_expression", info.expression},
-          {"key_length", info.key_length},
-          {"unique", info.unique},
-          {"numeric", info.numeric_flag != 0},
-          {"keys", keys}};
+          {"layout", facts.layout},
+          {"key_expression", facts.key_expression},
+          {"key_length", facts.key_length},
+          {"unique", facts.unique},
+          {"numeric", facts.numeric},
+          {"keys", facts.key_count},
+          {"depth", facts.depth},
+          {"blocks", facts.block_count},
+          {"damaged", facts.damaged}};
 }
 
 // Text of a JSON scalar as the plain listing shows it.
@@ -113,19 +112,24 @@ void PrintPlain(const nlohmann::ordered_json& facts) {
 // file that is neither gets the first attempt's status.
 std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_status) {
   Result<Table> table = StatusValue(kNotATable);
-  Result<Index> index = StatusValue(kNotAnIndex);
+  IndexFacts index;
+  Status index_status = kNotAnIndex;
   if (NamesAnIndex(path)) {
-    index = Index::Open(path);
-    if (index.status().code() == kNotAnIndex) table = TryOpenTable(path);
-    if (!table && !index) exit_status = ReportStatus(path, "OpenNDX", index.status().code());
+    index_status = ReadIndexFacts(path, index);
+    if (index_status == kNotAnIndex) table = TryOpenTable(path);
+    if (!table && index_status != kOk) exit_status = ReportStatus(path, "reading the index", index_status);
   } else {
     table = TryOpenTable(path);
-    if (table.status().code() == kNotATable) index = Index::Open(path);
-    if (!table && !index && table.status().code() == kNotATable) return ForeignFacts(path, exit_status);
-    if (!table && !index) exit_status = ReportStatus(path, "OpenDBF", table.status().code());
+    if (table.status().code() == kNotATable) index_status = ReadIndexFacts(path, index);
+    if (!table && index_status != kOk && table.status().code() == kNotATable) {
+      return ForeignFacts(path, exit_status);
+    }
+    if (!table && index_status != kOk) {
+      exit_status = ReportStatus(path, "OpenDBF", table.status().code());
+    }
   }
   if (table) return TableFacts(path, *table, exit_status);
-  if (index) return IndexFacts(path, *index, exit_status);
+  if (index_status == kOk) return IndexFactsJson(path, index);
   return std::nullopt;
 }
 

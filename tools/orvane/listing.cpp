@@ -27,8 +27,8 @@ Deleted DeletedChoice(const ListingOptions& options) {
 }
 
 std::string_view TrimRight(std::string_view text) {
-  const size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
 }
 
 void PlainNumber(std::string_view stored, std::string& out) {
@@ -194,18 +194,19 @@ bool Lister::Emit(const Record& record) {
   return true;
 }
 
-int Lister::EmitEntries(const Table& table, const std::string& index_path, KeyRange& keys) {
-  Progress progress("reading " + path_, table.record_count());
+int Lister::EmitEntries(const TableReader& reader, const std::string& index_path,
+                        KeyRange& keys) {
+  Progress progress("reading " + path_, reader.record_count());
   double done = 0;
+  Record record;
   for (const Entry& entry : keys) {
-    Result<Record> record = table.Read(entry.record);
-    if (!record) {
-      return ReportStatus(path_, "GetREC of record " + std::to_string(static_cast<uint64_t>(entry.record)) +
-                                     " (key \"" +
-                                     entry.key + "\" of " + index_path + ")",
-                          record.status().code());
+    if (StatusValue read = reader.Read(entry.record, record); !read.ok()) {
+      return ReportStatus(path_,
+                          "GetREC of record " + std::to_string(static_cast<uint64_t>(entry.record)) +
+                              " (key \"" + entry.key + "\" of " + index_path + ")",
+                          read.code());
     }
-    if (!Emit(*record)) return kExitFailure;
+    if (!Emit(record)) return kExitFailure;
     progress.Update(++done);
   }
   if (!keys.status().ok()) return ReportStatus(index_path, "GetKEY", keys.status().code());

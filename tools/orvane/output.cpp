@@ -11,6 +11,8 @@
 namespace orvane::tool {
 namespace {
 
+inline bool NeedsQuotes(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
 class CsvWriter : public RowWriter {
  public:
   using RowWriter::RowWriter;
@@ -18,7 +20,7 @@ class CsvWriter : public RowWriter {
  private:
   void Put(size_t column, std::string_view text) override {
     if (column > 0) buffer_ += ',';
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (std::none_of(text.begin(), text.end(), NeedsQuotes)) {
       buffer_ += text;
       return;
     }

@@ -2,6 +2,7 @@
 // table file read from the file itself (read-only) rather than through a call.
 #include "table_access.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -33,13 +34,31 @@ Result<Table> TryOpenTable(const std::string& path) {
                                                                : Table::Access::kImmediate);
 }
 
-std::optional<Table> OpenTable(const std::string& path) {
-  Result<Table> table = TryOpenTable(path);
-  if (!table) {
-    ReportStatus(path, "OpenDBF", table.status().code());
+std::optional<TableReader> TableReader::Open(const std::string& path) {
+  Result<Table> near = Table::Open(path, Table::Access::kBuffered);
+  if (!near) {
+    ReportStatus(path, "OpenDBF", near.status().code());
     return std::nullopt;
   }
-  return std::move(table).value();
+  const TableFileFacts facts = ReadTableFileFacts(path, near->info().layout);
+  const auto record_length = static_cast<uint64_t>(std::max<int16_t>(near->info().record_length, 1));
+  const uint64_t reach = kBufferedReach > facts.header_length ? kBufferedReach - facts.header_length : 0;
+  const auto near_last = static_cast<double>(reach / record_length);
+  std::optional<Table> far;
+  if (near->record_count() > near_last) {
+    Result<Table> opened = Table::Open(path, Table::Access::kImmediate);
+    if (!opened) {
+      ReportStatus(path, "OpenDBF", opened.status().code());
+      return std::nullopt;
+    }
+    far = std::move(opened).value();
+  }
+  return TableReader(std::move(near).value(), std::move(far), near_last);
+}
+
+StatusValue TableReader::Read(double number, Record& record) const {
+  return far_ && number > near_last_ ? far_->ReadInto(number, record)
+                                     : near_.ReadInto(number, record);
 }
 
 std::optional<Index> OpenIndex(const std::string& path) {

@@ -15,9 +15,27 @@ namespace orvane::tool {
 // Opens the table at `path`, buffered when every record lies within the
 // blocks the engine's cache can reach and immediate otherwise.
 Result<Table> TryOpenTable(const std::string& path);
-// As TryOpenTable; on failure it reports "orvane: PATH: OpenDBF: ..." and
-// gives nullopt.
-std::optional<Table> OpenTable(const std::string& path);
+
+// Reads a table's records through a buffered handle as far as the engine's
+// cache reaches and through a second, immediate handle beyond, so that a
+// table of any size is read at the buffered speed where it can be.
+class TableReader {
+ public:
+  // Reports "orvane: PATH: OpenDBF: ..." and gives nullopt on failure.
+  static std::optional<TableReader> Open(const std::string& path);
+
+  const Table& table() const { return near_; }
+  double record_count() const { return near_.record_count(); }
+  // Reads record `number` into `record`, reusing its storage.
+  StatusValue Read(double number, Record& record) const;
+
+ private:
+  TableReader(Table near, std::optional<Table> far, double near_last)
+      : near_(std::move(near)), far_(std::move(far)), near_last_(near_last) {}
+  Table near_;
+  std::optional<Table> far_;
+  double near_last_;  // the last record the buffered handle reaches
+};
 
 // Opens the index at `path`; reports and gives nullopt on failure.
 std::optional<Index> OpenIndex(const std::string& path);
