@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "engine/platform/dos_disk_cache.h"
 #include "engine/platform/dos_faults.h"
 #include "engine/platform/dos_memory.h"
 #include "engine/platform/dos_names.h"
@@ -110,6 +112,7 @@ uint16_t Attach(int descriptor, uint8_t& handle) {
       struct stat info {};
       ::fstat(descriptor, &info);
       g_files[slot] = {descriptor, 0, true, static_cast<uint64_t>(info.st_size)};
+      ShareFile(slot, info.st_dev, info.st_ino, g_files[slot].size);
       handle = static_cast<uint8_t>(h);
       return kSuccess;
     }
@@ -151,6 +154,7 @@ uint16_t Close(uint8_t handle) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
   const int result = ::close(file->descriptor);
+  ForgetFile(static_cast<int>(file - g_files));
   *file = OpenFile{};
   HandleTable()[handle] = kClosedHandle;
   if (fault != 0) return fault;
@@ -162,17 +166,15 @@ uint16_t Read(uint8_t handle, void* buffer, uint16_t count, uint16_t& done) {
   if (const uint16_t fault = CheckFault(Service::kRead); fault != 0) return fault;
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
-  // A read that starts at or past the end needs no system call.
+  // A read ends at the file's length as this process made or saw it; the
+  // disk cache serves it, mostly without a system call.
   if (file->position >= file->size) return kSuccess;
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  while (done < count) {
-    const ssize_t got = ::pread(file->descriptor, bytes + done, count - done,
-                                static_cast<off_t>(file->position) + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FromErrno(errno);
-    if (got == 0) break;
-    done = static_cast<uint16_t>(done + got);
-  }
+  const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(count, file->size - file->position));
+  uint32_t got = 0;
+  const int error = CachedRead(static_cast<int>(file - g_files), file->descriptor, file->position,
+                               static_cast<uint8_t*>(buffer), wanted, got);
+  done = static_cast<uint16_t>(got);
+  if (error != 0) return FromErrno(error);
   file->position += done;
   return kSuccess;
 }
@@ -187,6 +189,7 @@ uint16_t Write(uint8_t handle, const void* buffer, uint16_t count, uint16_t& don
       return FromErrno(errno);
     }
     file->size = file->position;
+    CutThrough(static_cast<int>(file - g_files), file->size);
     return kSuccess;
   }
   const uint32_t allowed = TakeDiskBudget(file->position, file->size, count);
@@ -200,6 +203,7 @@ uint16_t Write(uint8_t handle, const void* buffer, uint16_t count, uint16_t& don
     if (put <= 0) break;
     done = static_cast<uint16_t>(done + put);
   }
+  WroteThrough(static_cast<int>(file - g_files), file->position, bytes, done);
   file->position += done;
   if (file->position > file->size) file->size = file->position;
   if (error != 0) return FromErrno(error);
@@ -264,6 +268,7 @@ void SetVersion(uint16_t version) { g_version = version; }
 void ResetMachine() {
   for (int i = kStandardHandles; i < kSystemFiles; ++i) {
     if (g_files[i].in_use && g_files[i].descriptor >= 0) ::close(g_files[i].descriptor);
+    ForgetFile(i);
     g_files[i] = OpenFile{};
   }
   ResetMemory();
