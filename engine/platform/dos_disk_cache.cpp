@@ -3,13 +3,13 @@
 // one to reuse.
 #include "engine/platform/dos_disk_cache.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <memory>
-#include <utility>
 #include <vector>
 
 namespace orvane::dos {
@@ -20,8 +20,7 @@ constexpr uint16_t kNotHeld = 0;  // a file's chunk table entry: slot + 1, or th
 static_assert(kChunkLimit < 0xFFFF);
 
 struct Chunk {
-  std::unique_ptr<uint8_t[]> bytes;  // kChunkSize bytes; empty while free
-  int owner = kNoFile;               // index into g_files
+  int owner = kNoFile;  // index into g_files
   uint32_t number = 0;
   uint32_t valid = 0;
   bool referenced = false;
@@ -35,7 +34,14 @@ struct CachedFile {
   std::vector<uint16_t> slots;   // chunk number -> slot + 1
 };
 
-std::vector<Chunk> g_chunks;
+// Every chunk's bytes lie in one range reserved once, chunk i at
+// i * kChunkSize: its pages cost memory only once a chunk is filled, and are
+// given back when the chunk's file is closed. Large pages are asked for, so
+// that reads spread over many chunks do not wait on address translation.
+uint8_t* g_region = nullptr;
+bool g_region_tried = false;
+std::array<Chunk, kChunkLimit> g_chunks;
+uint32_t g_chunks_used = 0;  // chunks 0.. have been handed out at least once
 std::vector<CachedFile> g_files;
 std::vector<int> g_file_of_entry;  // system file entry -> index into g_files
 uint32_t g_limit = kChunkLimit;
@@ -47,6 +53,30 @@ CachedFile* FileOfEntry(int entry) {
   return index == kNoFile ? nullptr : &g_files[static_cast<size_t>(index)];
 }
 
+uint8_t* BytesOf(const Chunk& chunk) {
+  return g_region + static_cast<size_t>(&chunk - g_chunks.data()) * kChunkSize;
+}
+
+// The reserved range, made on the first read; false when the host will not
+// give the address space (reads then go straight to the file).
+bool HaveRegion() {
+  if (!g_region_tried) {
+    g_region_tried = true;
+    // Reserved one large page more than needed, to start on a large-page
+    // boundary.
+    constexpr size_t kLargePage = size_t{2} << 20;
+    constexpr size_t kRegion = size_t{kChunkLimit} * kChunkSize;
+    void* p = ::mmap(nullptr, kRegion + kLargePage, PROT_READ | PROT_WRITE,
+                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p != MAP_FAILED) {
+      const auto start = reinterpret_cast<uintptr_t>(p);
+      g_region = static_cast<uint8_t*>(p) + ((kLargePage - start % kLargePage) % kLargePage);
+      (void)::madvise(g_region, kRegion, MADV_HUGEPAGE);
+    }
+  }
+  return g_region != nullptr;
+}
+
 Chunk* Held(const CachedFile& file, uint32_t number) {
   if (number >= file.slots.size() || file.slots[number] == kNotHeld) return nullptr;
   return &g_chunks[file.slots[number] - 1u];
@@ -56,7 +86,6 @@ void FreeChunk(Chunk& chunk) {
   if (chunk.owner != kNoFile) {
     g_files[static_cast<size_t>(chunk.owner)].slots[chunk.number] = kNotHeld;
   }
-  chunk.bytes.reset();
   chunk.owner = kNoFile;
   chunk.valid = 0;
   chunk.referenced = false;
@@ -66,24 +95,34 @@ void FreeChunk(Chunk& chunk) {
 // clock finds unreferenced (every referenced chunk it passes loses its bit,
 // so two passes always find one).
 size_t TakeSlot() {
-  for (size_t i = 0; i < g_chunks.size(); ++i) {
+  for (size_t i = 0; i < g_chunks_used; ++i) {
     if (g_chunks[i].owner == kNoFile) return i;
   }
-  if (g_chunks.size() < g_limit) {
-    g_chunks.emplace_back();
-    return g_chunks.size() - 1;
-  }
+  if (g_chunks_used < g_limit) return g_chunks_used++;
   for (;;) {
-    if (g_hand >= g_chunks.size()) g_hand = 0;
+    if (g_hand >= g_chunks_used) g_hand = 0;
     Chunk& chunk = g_chunks[g_hand++];
     if (!chunk.referenced) {
-      std::unique_ptr<uint8_t[]> bytes = std::move(chunk.bytes);  // reused, not given back
       FreeChunk(chunk);
-      chunk.bytes = std::move(bytes);
       return g_hand - 1u;
     }
     chunk.referenced = false;
   }
+}
+
+// Gives a freed chunk's pages back to the host.
+void ReleaseBytes(const Chunk& chunk) { (void)::madvise(BytesOf(chunk), kChunkSize, MADV_DONTNEED); }
+
+// A read without the cache: pread until `count` bytes or the end.
+int DirectRead(int descriptor, uint64_t position, uint8_t* out, uint32_t count, uint32_t& done) {
+  while (done < count) {
+    const ssize_t n = ::pread(descriptor, out + done, count - done, static_cast<off_t>(position + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return 0;
 }
 
 // Fills chunk `number` of `file` from `descriptor` with one pread (more only
@@ -99,20 +138,13 @@ int Fill(int owner, int descriptor, uint32_t number, Chunk*& chunk) {
     chunk->owner = owner;
     chunk->number = number;
   }
-  if (!chunk->bytes) chunk->bytes = std::make_unique<uint8_t[]>(kChunkSize);
-  const auto start = static_cast<off_t>(static_cast<uint64_t>(number) * kChunkSize);
   uint32_t got = 0;
-  while (got < kChunkSize) {
-    const ssize_t n = ::pread(descriptor, chunk->bytes.get() + got, kChunkSize - got, start + got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      FreeChunk(*chunk);
-      chunk = nullptr;
-      return error;
-    }
-    if (n == 0) break;
-    got += static_cast<uint32_t>(n);
+  const int error = DirectRead(descriptor, static_cast<uint64_t>(number) * kChunkSize,
+                               BytesOf(*chunk), kChunkSize, got);
+  if (error != 0) {
+    FreeChunk(*chunk);
+    chunk = nullptr;
+    return error;
   }
   chunk->valid = got;
   return 0;
@@ -150,6 +182,7 @@ int CachedRead(int file, int descriptor, uint64_t position, uint8_t* out, uint32
   done = 0;
   CachedFile* cached = FileOfEntry(file);
   if (cached == nullptr) return EBADF;
+  if (!HaveRegion()) return DirectRead(descriptor, position, out, count, done);
   const int owner = g_file_of_entry[static_cast<size_t>(file)];
   while (done < count) {
     const uint64_t at = position + done;
@@ -163,7 +196,7 @@ int CachedRead(int file, int descriptor, uint64_t position, uint8_t* out, uint32
       if (chunk->valid <= offset) break;  // the file really ends here
     }
     const uint32_t n = std::min(count - done, chunk->valid - offset);
-    std::memcpy(out + done, chunk->bytes.get() + offset, n);
+    std::memcpy(out + done, BytesOf(*chunk) + offset, n);
     chunk->referenced = true;
     done += n;
   }
@@ -179,8 +212,8 @@ void WroteThrough(int file, uint64_t position, const uint8_t* bytes, uint32_t co
     const uint32_t n = std::min(count - copied, kChunkSize - offset);
     if (Chunk* chunk = Held(*cached, static_cast<uint32_t>(at / kChunkSize)); chunk != nullptr) {
       // Bytes between what the chunk knew and this write are a hole: zeros.
-      if (offset > chunk->valid) std::memset(chunk->bytes.get() + chunk->valid, 0, offset - chunk->valid);
-      std::memcpy(chunk->bytes.get() + offset, bytes + copied, n);
+      if (offset > chunk->valid) std::memset(BytesOf(*chunk) + chunk->valid, 0, offset - chunk->valid);
+      std::memcpy(BytesOf(*chunk) + offset, bytes + copied, n);
       chunk->valid = std::max(chunk->valid, offset + n);
     }
     copied += n;
@@ -206,14 +239,19 @@ void ForgetFile(int file) {
   g_file_of_entry[static_cast<size_t>(file)] = kNoFile;
   if (--cached->users != 0) return;
   for (uint16_t slot : cached->slots) {
-    if (slot != kNotHeld) FreeChunk(g_chunks[slot - 1u]);
+    if (slot == kNotHeld) continue;
+    ReleaseBytes(g_chunks[slot - 1u]);
+    FreeChunk(g_chunks[slot - 1u]);
   }
   cached->slots = {};
 }
 
 void SetChunkLimit(uint32_t chunks) {
-  for (Chunk& chunk : g_chunks) FreeChunk(chunk);
-  g_chunks.clear();
+  for (uint32_t i = 0; i < g_chunks_used; ++i) {
+    ReleaseBytes(g_chunks[i]);
+    FreeChunk(g_chunks[i]);
+  }
+  g_chunks_used = 0;
   g_hand = 0;
   g_limit = chunks == 0 ? kChunkLimit : std::min(chunks, kChunkLimit);
 }
