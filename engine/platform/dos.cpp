@@ -40,18 +40,21 @@ uint8_t* Psp() { return SegmentAddress(CurrentPsp()); }
 
 // The PSP's handle table, wherever it lies now (the pool may have enlarged it);
 // the memory layer lays it out before anything can read it.
-uint8_t* HandleTable() {
-  const uint8_t* psp = Psp();
+uint8_t* HandleTable(const uint8_t* psp) {
   const uint16_t offset = Word(psp + kPspHandlePointer);
   const uint16_t segment = Word(psp + kPspHandlePointer + 2);
   return SegmentAddress(segment) + offset;
 }
 
+uint8_t* HandleTable() { return HandleTable(Psp()); }
+
 uint16_t HandleCount() { return Word(Psp() + kPspHandleCount); }
 
+// Every read, write and seek starts here, so the PSP is looked up once.
 OpenFile* FileOf(uint8_t handle) {
-  if (handle >= HandleCount()) return nullptr;
-  const uint8_t entry = HandleTable()[handle];
+  const uint8_t* psp = Psp();
+  if (handle >= Word(psp + kPspHandleCount)) return nullptr;
+  const uint8_t entry = HandleTable(psp)[handle];
   if (entry == kClosedHandle || entry >= kSystemFiles || !g_files[entry].in_use) return nullptr;
   if (g_files[entry].descriptor < 0) return nullptr;
   return &g_files[entry];
