@@ -26,15 +26,18 @@ struct NodeFormat {
   // room for the trailing pointer within the block.
   uint8_t capacity;
 
-  static NodeFormat Of(const IndexControlBlock& icb) {
-    NodeFormat f{icb.dbase3() ? kNode3 : kNode2, icb.entry_size(), icb.key_length(), 0};
+  static NodeFormat Of(bool dbase3, uint16_t entry_size, uint8_t key_length,
+                       uint8_t keys_per_node) {
+    NodeFormat f{dbase3 ? kNode3 : kNode2, entry_size, key_length, 0};
     // Only the dBASE III layout can name an entry size whose full node
     // overflows (its count and pointer are wider); keys per node is exact
     // otherwise, so the division is needed only for those sizes.
-    const uint8_t keys = icb.keys_per_node();
-    const uint32_t used = f.widths.count + f.widths.pointer + uint32_t{f.entry_size} * keys;
-    f.capacity = used <= kBlockSize ? keys : static_cast<uint8_t>(keys - 1);
+    const uint32_t used = f.widths.count + f.widths.pointer + uint32_t{f.entry_size} * keys_per_node;
+    f.capacity = used <= kBlockSize ? keys_per_node : static_cast<uint8_t>(keys_per_node - 1);
     return f;
+  }
+  static NodeFormat Of(const IndexControlBlock& icb) {
+    return Of(icb.dbase3(), icb.entry_size(), icb.key_length(), icb.keys_per_node());
   }
 };
 

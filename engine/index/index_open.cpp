@@ -1,5 +1,5 @@
-// OpenNDX and CloseNDX: headers of both layouts, the checks made when an
-// index is opened, and the clean-up of an opening that fails.
+// OpenNDX and CloseNDX: the checks made when an index is opened, the header
+// kept up to date at close, and the clean-up of an opening that fails.
 #include "engine/index/index_open.h"
 
 #include <algorithm>
@@ -10,13 +10,13 @@
 #include "engine/core/file_layer.h"
 #include "engine/host/host_services.h"
 #include "engine/index/index_control_block.h"
+#include "engine/index/index_header.h"
 #include "engine/index/index_layout.h"
 #include "engine/platform/dos.h"
 
 namespace orvane::index {
 namespace {
 
-using core::LoadU16;
 using core::StoreU16;
 
 constexpr int16_t kActionMask = 3;
@@ -24,91 +24,6 @@ constexpr int16_t kActionOpen = 0;
 constexpr int16_t kActionCreateNew = 1;
 constexpr int16_t kActionOpenEmpty = 3;
 constexpr int16_t kTrue = -1;
-
-// What an index header says, in either layout.
-struct HeaderFacts {
-  bool dbase3 = true;
-  uint16_t root = 0;
-  uint16_t block_count = 0;
-  uint8_t key_length = 0;
-  uint16_t entry_size = 0;
-  uint8_t keys_per_node = 0;
-  uint16_t key_type = 0;
-  bool unique = false;
-  const uint8_t* expression = nullptr;
-  size_t expression_length = 0;
-};
-
-bool FindExpression(const uint8_t* text, HeaderFacts& facts) {
-  const void* end = std::memchr(text, 0, kExpressionField);
-  if (end == nullptr) return false;
-  facts.expression = text;
-  facts.expression_length = static_cast<const uint8_t*>(end) - text;
-  return true;
-}
-
-// A numeric key must be at least as long as the number it holds, or reading
-// it would run past its entry.
-bool NumericKeyFits(const HeaderFacts& facts, uint16_t numeric_length) {
-  return facts.key_type == 0 || facts.key_length >= numeric_length;
-}
-
-bool ReadHeader3(const uint8_t* h, HeaderFacts& facts) {
-  const uint16_t key_length = LoadU16(h + kH3KeyLength);
-  const uint16_t entry_size = LoadU16(h + kH3EntrySize);
-  facts = HeaderFacts{true, LoadU16(h + kH3Root), LoadU16(h + kH3BlockCount),
-                      static_cast<uint8_t>(key_length), entry_size, 0,
-                      LoadU16(h + kH3KeyType), h[kH3Unique] != 0};
-  if (!FindExpression(h + kH3Expression, facts)) return false;
-  if (key_length < 1 || key_length > kMaxKeyLength) return false;
-  if (entry_size < 9 || entry_size > 109) return false;
-  if (entry_size - key_length < 8 || entry_size - key_length > 11) return false;
-  if (LoadU16(h + kH3KeysPerNode) != KeysPerNode(entry_size)) return false;
-  facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(entry_size));
-  return facts.root != kHeaderBlock && facts.root < facts.block_count &&
-         NumericKeyFits(facts, kH3NumericKeyLength);
-}
-
-bool ReadHeader2(const uint8_t* h, HeaderFacts& facts) {
-  const uint8_t key_length_plus_2 = h[kH2KeyLengthPlus2];
-  const uint8_t entry_size = h[kH2EntrySize];
-  facts = HeaderFacts{false, LoadU16(h + kH2Root), LoadU16(h + kH2BlockCount),
-                      static_cast<uint8_t>(key_length_plus_2 - 2), entry_size, 0,
-                      h[kH2KeyType], false};
-  if (!FindExpression(h + kH2Expression, facts)) return false;
-  if (key_length_plus_2 < 2 || key_length_plus_2 > kMaxKeyLength + 2) return false;
-  if (entry_size < 4 || entry_size > 106) return false;
-  if (entry_size - key_length_plus_2 < 2 || entry_size - key_length_plus_2 > 3) return false;
-  if (h[kH2KeysPerNode] != KeysPerNode(entry_size)) return false;
-  facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(entry_size));
-  return facts.root != kHeaderBlock && facts.root < facts.block_count &&
-         NumericKeyFits(facts, kH2NumericKeyLength);
-}
-
-void BuildHeader(uint8_t* h, int16_t format, bool unique, const std::string& expression,
-                 uint8_t key_length, uint8_t key_type) {
-  std::memset(h, 0, kBlockSize);
-  if (format == kLayoutDbase3) {
-    const uint16_t entry_size = EntrySize3(key_length);
-    StoreU16(h + kH3Root, kFirstRoot);
-    StoreU16(h + kH3BlockCount, kNewIndexBlocks);
-    StoreU16(h + kH3KeyLength, key_length);
-    StoreU16(h + kH3KeysPerNode, KeysPerNode(entry_size));
-    StoreU16(h + kH3KeyType, key_type);
-    StoreU16(h + kH3EntrySize, entry_size);
-    h[kH3Unique] = unique ? kH3UniqueMark : 0;
-    std::memcpy(h + kH3Expression, expression.data(), expression.size());
-  } else {
-    const uint16_t entry_size = EntrySize2(key_length);
-    StoreU16(h + kH2Root, kFirstRoot);
-    StoreU16(h + kH2BlockCount, kNewIndexBlocks);
-    h[kH2KeyLengthPlus2] = static_cast<uint8_t>(key_length + 2);
-    h[kH2EntrySize] = static_cast<uint8_t>(entry_size);
-    h[kH2KeysPerNode] = static_cast<uint8_t>(KeysPerNode(entry_size));
-    h[kH2KeyType] = key_type;
-    std::memcpy(h + kH2Expression, expression.data(), expression.size());
-  }
-}
 
 void FillControlBlock(IndexControlBlock& icb, const HeaderFacts& facts, bool unique) {
   uint8_t flags = core::kFlagKindIndex;
@@ -181,7 +96,7 @@ Status CreateIndex(OpenArguments& args) {
   // The host's true (-1) is odd; so is any other value meant as true here.
   const bool unique_byte = (args.unique & 1) != 0;
   s = WriteNewBlock(icb, kHeaderBlock, [&](uint8_t* h) {
-    BuildHeader(h, args.format, unique_byte, args.expression, key_length, key_type);
+    BuildHeader(h, args.format == kLayoutDbase3, unique_byte, args.expression, key_length, key_type);
   });
   if (s == kOk) {
     s = WriteNewBlock(icb, kFirstRoot, [](uint8_t* b) { std::memset(b, 0, kBlockSize); });
@@ -233,7 +148,7 @@ Status OpenExisting(OpenArguments& args) {
   HeaderFacts facts;
   if (s == kOk) {
     const uint8_t* h = core::CurrentBytes(icb);
-    if (!ReadHeader3(h, facts) && !ReadHeader2(h, facts)) s = kNotAnIndex;
+    if (!ReadOpenableHeader(h, facts)) s = kNotAnIndex;
   }
   if (s != kOk) {
     AbandonOpen(icb, args.handle, false);

@@ -60,25 +60,6 @@ OpenFile* FileOf(uint8_t handle) {
   return &g_files[entry];
 }
 
-uint16_t FromErrno(int error) {
-  switch (error) {
-    case ENOENT: return kFileNotFound;
-    case ENOTDIR: return kPathNotFound;
-    case EMFILE:
-    case ENFILE: return kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-    case ETXTBSY: return kAccessDenied;
-    case EBADF: return kInvalidHandle;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return kDiskFull;
-    default: return kGeneralFailure;
-  }
-}
-
 // A free handle and a free system-file entry for it; false when either table
 // is full. Nothing is taken yet.
 bool FindFreeHandle(uint8_t& handle, int& entry) {
@@ -122,6 +103,25 @@ uint16_t OpenPath(const char* name, bool create, uint8_t& handle) {
 }
 
 }  // namespace
+
+uint16_t FromErrno(int error) {
+  switch (error) {
+    case ENOENT: return kFileNotFound;
+    case ENOTDIR: return kPathNotFound;
+    case EMFILE:
+    case ENFILE: return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY: return kAccessDenied;
+    case EBADF: return kInvalidHandle;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return kDiskFull;
+    default: return kGeneralFailure;
+  }
+}
 
 uint16_t Create(const char* name, uint8_t& handle) {
   if (const uint16_t fault = CheckFault(Service::kCreate); fault != 0) return fault;

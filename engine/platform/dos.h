@@ -52,6 +52,9 @@ constexpr uint16_t kFindAttribute = 21;
 constexpr uint16_t kFindSize = 26;               // 32 bits
 constexpr uint16_t kFindName = 30;               // 13 bytes, NUL-terminated
 
+// The DOS error code of a host errno value.
+uint16_t FromErrno(int error);
+
 uint16_t Create(const char* name, uint8_t& handle);
 uint16_t Open(const char* name, uint8_t& handle);
 uint16_t Close(uint8_t handle);

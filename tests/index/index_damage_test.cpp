@@ -18,11 +18,7 @@ class IndexDamageTest : public IndexTest {
   // A three-level dBASE III index of 4-byte keys, closed; its bytes.
   Bytes MakeTree(int16_t format = 3) {
     EXPECT_EQ(Create("T.NDX", format, 4), kOk);
-    for (int k = 0; k < 2000; ++k) {
-      char key[5];
-      std::snprintf(key, sizeof key, "%04d", k);
-      EXPECT_EQ(Add(key, k + 1), kOk);
-    }
+    EXPECT_EQ(AddNumbered(2000), kOk);
     EXPECT_EQ(Close(), kOk);
     return ReadFile("T.NDX");
   }

@@ -1,17 +1,18 @@
 // Shared by the index tests: a fixture with short forms of the five index
-// calls, and a tree checker that reads a closed index file's bytes on its
-// own (no engine code) and checks the B-tree's invariants:
+// calls, and CheckTree, which reads a closed index file's bytes through the
+// library's own tree check (orvane_inspect.h) and keeps what the tests look at:
 //  1. the header is one of the two layouts and names root and block count;
 //  2. every node is reached exactly once, below the block count, with a
 //     count within keys per node, and no node but the root is empty;
 //  3. keys are in non-decreasing order along the leaves;
-//  4. a branch entry's key and record number equal the last leaf entry of
-//     its child's subtree, and every key of that subtree is not above it;
+//  4. a branch entry's key equals the last leaf entry of its child's
+//     subtree, and so every key of that subtree is not above it;
 //  5. every key of a trailing subtree is not below the node's last key.
 #ifndef ORVANE_TESTS_INDEX_INDEX_TEST_SUPPORT_H_
 #define ORVANE_TESTS_INDEX_INDEX_TEST_SUPPORT_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,16 @@ class IndexTest : public EngineTest {
     found.key = std::move(key);
     GetKEY(handle_, found.status, found.key, found.record, mode);
     return found;
+  }
+  // Adds the 4-character keys "0000", "0001", ... with record numbers from
+  // 1, `count` of them; the first status that is not kOk ends it.
+  int16_t AddNumbered(int count) {
+    for (int k = 0; k < count; ++k) {
+      char key[5];
+      std::snprintf(key, sizeof key, "%04d", k % 10000);
+      if (const int16_t s = Add(key, k + 1); s != kOk) return s;
+    }
+    return kOk;
   }
   // Every key in order by NEXT from FIRST.
   std::vector<Entry> Walk() {

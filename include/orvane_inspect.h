@@ -1,0 +1,126 @@
+// Orvane: inspecting index and table files from their bytes, without the
+// limits of the seventeen calls: an index's facts (layout, key, sizes, number
+// of keys, depth, the damage mark), a walk of its tree that checks every rule
+// a sound tree keeps, and the checks of a table's header, length and records.
+//
+// An addition beside the seventeen calls: it keeps no state, opens files for
+// reading only, and changes nothing the calls do. Every function reads the
+// file afresh; a file changed by an open handle is seen as it is on disk.
+#ifndef ORVANE_ORVANE_INSPECT_H_
+#define ORVANE_ORVANE_INSPECT_H_
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "orvane.h"
+
+namespace orvane {
+
+// --- Problems -----------------------------------------------------------
+
+// Every kind of problem a check reports. The names (ProblemKindName) are
+// stable and used in machine-readable output.
+enum class ProblemKind : int16_t {
+  // Indexes.
+  kIndexDamaged,        // the mark a failed write leaves: the tree may be half-changed
+  kRootOutOfRange,      // the header's root is not a node block below its block count
+  kBlockOutOfRange,     // a child pointer names the header or a block past the block count
+  kBlockPastEnd,        // a block below the block count lies past the end of the file
+  kBlockReachedTwice,   // two pointers name the same block
+  kTreeTooDeep,         // a path from the root is longer than any sound tree
+  kCountTooLarge,       // a node's count exceeds what the node can hold
+  kEmptyNode,           // a node other than the root holds no entry
+  kEmptySubtree,        // a branch entry's subtree holds no key
+  kMixedNode,           // a node whose entries are not all leaf entries or all branch entries
+  kKeyOrder,            // a key below the one before it
+  kDuplicateKey,        // two equal keys in a unique index
+  kSeparator,           // a branch entry differs from its subtree's last entry
+  // Tables.
+  kTableHeader,         // a header rule broken (version, sizes, descriptors, terminator)
+  kRecordsPastCount,    // whole records past the header's record count
+  kCountPastEnd,        // the record count names records the file does not hold
+  kCutShortRecord,      // the file ends part-way through a record
+  kEndMark,             // the end-of-file byte missing or wrong
+  kDeletionFlag,        // a deletion flag other than " " or "*"
+  kFieldBytes,          // field bytes that are not what the field's type allows
+};
+constexpr int kProblemKindCount = 20;
+
+// The stable name of a kind ("index-damaged", "key-order", ...).
+const char* ProblemKindName(ProblemKind kind);
+
+// One problem. Numbers that do not apply are -1.
+struct Problem {
+  ProblemKind kind = ProblemKind::kIndexDamaged;
+  int64_t block = -1;       // index block number
+  int64_t entry = -1;       // entry number within the block (from 0)
+  int64_t record = -1;      // record number (from 1)
+  std::string message;      // one line saying what is wrong, without the location
+};
+
+// --- Indexes ------------------------------------------------------------
+
+// What an index file says about itself, and what a walk of its tree found.
+struct IndexFacts {
+  int16_t layout = 0;          // kLayoutDbase3 or kLayoutDbase2
+  std::string key_expression;
+  int key_length = 0;          // key bytes per entry (numeric keys: 8 dBASE III, 6 dBASE II)
+  int key_type = 0;            // 0 character keys; otherwise numeric (dBASE II: display width)
+  bool numeric = false;
+  bool unique = false;         // dBASE III header's unique mark (the dBASE II layout has none)
+  int entry_size = 0;
+  int keys_per_node = 0;
+  uint32_t root = 0;           // root block as the header names it
+  uint32_t block_count = 0;    // blocks in use by the header's count, header included
+  uint64_t file_blocks = 0;    // whole 512-byte blocks the file holds
+  uint64_t key_count = 0;      // leaf entries reached from the root
+  int depth = 0;               // levels on the longest path from the root (an empty index: 1)
+  bool damaged = false;        // carries the mark a failed write leaves
+};
+
+// One leaf entry: the key's bytes as stored (key_length bytes) and its
+// record number.
+struct IndexEntry {
+  std::string key;
+  uint32_t record = 0;
+  bool operator==(const IndexEntry&) const = default;
+};
+
+// What a walk of an index's tree found.
+struct IndexTree {
+  IndexFacts facts;
+  std::vector<IndexEntry> entries;       // leaf entries in tree order
+  // Entries of branch nodes below the root whose record number is not 0:
+  // some readers list these a second time.
+  std::vector<IndexEntry> inner_copies;
+  std::vector<Problem> problems;         // empty when every rule holds
+};
+
+// Reads the header of the index at `path` and walks its tree.
+//  - kOk: `facts` holds the header's facts and the walk's figures (counted
+//    over the blocks the walk could reach, so trust them only when
+//    CheckIndexTree finds no problem). A damaged index is kOk with
+//    facts.damaged set and no tree figures.
+//  - kNotAnIndex: the file's first block is not an index header of either
+//    layout; `facts` is as it was given.
+//  - a DOS code (2 not found, 5 access denied, ...) when the file cannot be read.
+[[nodiscard]] Status ReadIndexFacts(const std::string& path, IndexFacts& facts);
+
+// As ReadIndexFacts, and checks every rule of the tree: the header names a
+// root; each node is reached once, lies within the block count and the
+// file, and holds no more entries than it can; no node but the root is
+// empty; a node's entries are all leaf entries (and its trailing pointer 0)
+// or all branch entries; keys never go down along the leaves
+// (and never repeat in a unique index); each branch entry holds its
+// subtree's last key and its record number. `tree` is filled on kOk;
+// tree.problems lists what is wrong, in the order the walk met it.
+[[nodiscard]] Status CheckIndexTree(const std::string& path, IndexTree& tree);
+
+// The text of a key as GetKEY gives it: character keys as they are, numeric
+// keys as numbers.
+std::string IndexKeyText(const IndexFacts& facts, const std::string& key);
+
+}  // namespace orvane
+
+#endif  // ORVANE_ORVANE_INSPECT_H_
