@@ -111,7 +111,9 @@ size_t TakeSlot() {
 }
 
 // Gives a freed chunk's pages back to the host.
-void ReleaseBytes(const Chunk& chunk) { (void)::madvise(BytesOf(chunk), kChunkSize, MADV_DONTNEED); }
+void ReleaseBytes(const Chunk& chunk) {
+  if (g_region != nullptr) (void)::madvise(BytesOf(chunk), kChunkSize, MADV_DONTNEED);
+}
 
 // A read without the cache: pread until `count` bytes or the end.
 int DirectRead(int descriptor, uint64_t position, uint8_t* out, uint32_t count, uint32_t& done) {
