@@ -17,6 +17,7 @@ namespace {
 
 constexpr int kNoFile = -1;
 constexpr uint16_t kNotHeld = 0;  // a file's chunk table entry: slot + 1, or this
+constexpr uint32_t kKeptChunks = 16;  // free chunks whose pages are kept: 1 MB
 static_assert(kChunkLimit < 0xFFFF);
 
 struct Chunk {
@@ -24,6 +25,7 @@ struct Chunk {
   uint32_t number = 0;
   uint32_t valid = 0;
   bool referenced = false;
+  bool resident = false;  // its pages have been touched and not given back
 };
 
 // One file with chunks, shared by every entry open on it.
@@ -35,9 +37,12 @@ struct CachedFile {
 };
 
 // Every chunk's bytes lie in one range reserved once, chunk i at
-// i * kChunkSize: its pages cost memory only once a chunk is filled, and are
-// given back when the chunk's file is closed. Large pages are asked for, so
-// that reads spread over many chunks do not wait on address translation.
+// i * kChunkSize: its pages cost memory only once a chunk is filled. When a
+// file closes, the pages of its chunks are given back, except for up to
+// kKeptChunks free chunks kept for the next file (a program that opens,
+// reads and closes small files should not pay for pages each time). Large
+// pages are asked for, so that reads spread over many chunks do not wait on
+// address translation.
 uint8_t* g_region = nullptr;
 bool g_region_tried = false;
 std::array<Chunk, kChunkLimit> g_chunks;
@@ -111,8 +116,24 @@ size_t TakeSlot() {
 }
 
 // Gives a freed chunk's pages back to the host.
-void ReleaseBytes(const Chunk& chunk) {
-  if (g_region != nullptr) (void)::madvise(BytesOf(chunk), kChunkSize, MADV_DONTNEED);
+void ReleaseBytes(Chunk& chunk) {
+  if (g_region != nullptr && chunk.resident) (void)::madvise(BytesOf(chunk), kChunkSize, MADV_DONTNEED);
+  chunk.resident = false;
+}
+
+// Gives back the pages of free chunks beyond the first kKeptChunks that hold
+// some (the lowest are kept: TakeSlot reuses them first).
+void TrimFreeChunks() {
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < g_chunks_used; ++i) {
+    Chunk& chunk = g_chunks[i];
+    if (chunk.owner != kNoFile || !chunk.resident) continue;
+    if (kept < kKeptChunks) {
+      ++kept;
+    } else {
+      ReleaseBytes(chunk);
+    }
+  }
 }
 
 // A read without the cache: pread until `count` bytes or the end.
@@ -140,6 +161,7 @@ int Fill(int owner, int descriptor, uint32_t number, Chunk*& chunk) {
     chunk->owner = owner;
     chunk->number = number;
   }
+  chunk->resident = true;  // the read touches its pages, even one that fails
   uint32_t got = 0;
   const int error = DirectRead(descriptor, static_cast<uint64_t>(number) * kChunkSize,
                                BytesOf(*chunk), kChunkSize, got);
@@ -241,11 +263,10 @@ void ForgetFile(int file) {
   g_file_of_entry[static_cast<size_t>(file)] = kNoFile;
   if (--cached->users != 0) return;
   for (uint16_t slot : cached->slots) {
-    if (slot == kNotHeld) continue;
-    ReleaseBytes(g_chunks[slot - 1u]);
-    FreeChunk(g_chunks[slot - 1u]);
+    if (slot != kNotHeld) FreeChunk(g_chunks[slot - 1u]);
   }
   cached->slots = {};
+  TrimFreeChunks();
 }
 
 void SetChunkLimit(uint32_t chunks) {

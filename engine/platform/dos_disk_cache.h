@@ -13,7 +13,8 @@
 //     what it wrote. A cut shortens the chunks past the new length.
 //  3. Memory is bounded: at most kChunkLimit chunks (32 MB) for all files
 //     together; a clock picks the chunk to reuse. The last close of a file
-//     gives its chunks' memory back.
+//     frees its chunks and gives their memory back, but for 1 MB kept for
+//     the next file.
 //  4. Another program's changes to an open file are seen only for bytes not
 //     yet held: a chunk keeps serving what this process read or wrote until
 //     the file is closed or its chunk is reused. A file cut short by another
