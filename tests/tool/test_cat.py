@@ -114,3 +114,19 @@ def test_a_table_beyond_the_buffered_reach_is_read_whole(work):
     assert out[1:] == [str(n) for n in range(1, rows + 1)]
     tail = work.ok('eval', 'BIG.DBF', 'RIGHT(TEXT, 8)', '--record', str(rows)).out.split()
     assert tail == ['type', 'C', str(rows), f'{rows:08}']
+
+
+@pytest.mark.parametrize('command', [('cat',), ('eval', 'NAME'), ('cat', '--format', 'json')])
+def test_a_header_counting_records_the_file_lacks(work, xbase_table, command):
+    """A count of four thousand million over four records: the records the
+    file holds are listed, the mismatch is reported, the exit status is 2."""
+    path = work.path / xbase_table
+    data = bytearray(path.read_bytes())
+    data[4:8] = (4000000000).to_bytes(4, 'little')
+    path.write_bytes(bytes(data))
+    result = work.run(command[0], xbase_table, *command[1:])
+    assert result.code == 2
+    assert 'the header counts 4000000000 records, the file holds 4 whole records' in result.err
+    assert len(result.out.splitlines()) in (4, 5)
+    facts = work.ok('info', xbase_table, '--json').json_lines()[0]
+    assert (facts['records'], facts['records_in_file'], facts['deleted']) == (4000000000, 4, 1)

@@ -46,7 +46,7 @@ int RunCat(const CatOptions& options) {
   int status = options.order.empty()
                    ? CatInFileOrder(options.table, *reader, *lister)
                    : CatInKeyOrder(*reader, options.order, *lister);
-  if (!lister->End() || lister->lossy()) status = kExitFailure;
+  if (!lister->End() || lister->lossy() || reader->cut_short()) status = kExitFailure;
   return status;
 }
 

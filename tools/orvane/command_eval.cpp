@@ -86,7 +86,8 @@ int RunEval(const EvalOptions& options) {
     printer.Print(number, *result);
     progress.Update(number - first + 1);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : ReportError("standard output", "cannot write");
+  if (std::fflush(stdout) != 0) return ReportError("standard output", "cannot write");
+  return reader->cut_short() ? kExitFailure : kExitOk;
 }
 
 }  // namespace

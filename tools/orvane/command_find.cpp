@@ -27,7 +27,7 @@ int RunFind(const FindOptions& options) {
   lister->Begin();
   KeyRange keys = index->KeysFrom(options.prefix);
   int status = lister->EmitEntries(*reader, options.index, keys);
-  if (!lister->End() || lister->lossy()) status = kExitFailure;
+  if (!lister->End() || lister->lossy() || reader->cut_short()) status = kExitFailure;
   return status;
 }
 
