@@ -116,8 +116,12 @@ def test_a_table_beyond_the_buffered_reach_is_read_whole(work):
     assert tail == ['type', 'C', str(rows), f'{rows:08}']
 
 
-@pytest.mark.parametrize('command', [('cat',), ('eval', 'NAME'), ('cat', '--format', 'json')])
-def test_a_header_counting_records_the_file_lacks(work, xbase_table, command):
+@pytest.mark.parametrize('command,lines', [
+    (('cat',), 4),                     # header row and the three records not deleted
+    (('eval', 'NAME'), 5),             # the type line and all four records
+    (('cat', '--format', 'json'), 3),
+])
+def test_a_header_counting_records_the_file_lacks(work, xbase_table, command, lines):
     """A count of four thousand million over four records: the records the
     file holds are listed, the mismatch is reported, the exit status is 2."""
     path = work.path / xbase_table
@@ -127,6 +131,6 @@ def test_a_header_counting_records_the_file_lacks(work, xbase_table, command):
     result = work.run(command[0], xbase_table, *command[1:])
     assert result.code == 2
     assert 'the header counts 4000000000 records, the file holds 4 whole records' in result.err
-    assert len(result.out.splitlines()) in (4, 5)
+    assert len(result.out.splitlines()) == lines
     facts = work.ok('info', xbase_table, '--json').json_lines()[0]
     assert (facts['records'], facts['records_in_file'], facts['deleted']) == (4000000000, 4, 1)
