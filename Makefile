@@ -2,7 +2,8 @@
 #   make demo   builds and runs the guided tour (dbtour)
 #   make test   builds and runs every test
 # Both install what they need first. SANITIZE=1 builds with AddressSanitizer
-# and UndefinedBehaviorSanitizer into a build directory of its own.
+# and UndefinedBehaviorSanitizer into a build directory of its own; WERROR=1
+# turns compiler warnings into errors (CI does).
 
 ifdef SANITIZE
 BUILD ?= build-sanitize
@@ -10,6 +11,11 @@ CMAKE_FLAGS += -DORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 else
 BUILD ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
+endif
+ifdef WERROR
+CMAKE_FLAGS += -DORVANE_WERROR=ON
+else
+CMAKE_FLAGS += -DORVANE_WERROR=OFF
 endif
 JOBS ?= $(shell nproc)
 

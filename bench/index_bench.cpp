@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench_support.h"
 #include "orvane.h"
 
 namespace {

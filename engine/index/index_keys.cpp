@@ -166,11 +166,21 @@ uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key
   return kH2NumericKeyLength;
 }
 
+void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text) {
+  if (shape.numeric && shape.dbase3) {
+    host::Host().NumberText(core::LoadF64(key), 0, text);
+    return;
+  }
+  const std::string packed = shape.numeric ? PackedText(key, shape.key_type) : std::string();
+  const uint8_t* bytes = shape.numeric ? reinterpret_cast<const uint8_t*>(packed.data()) : key;
+  const size_t length = shape.numeric ? packed.size() : shape.key_length;
+  if (text.size() != length) host::Host().SizeString(text, length);
+  std::copy_n(bytes, length, text.begin());
+}
+
 std::string TextFromKey(const KeyShape& shape, const uint8_t* key) {
-  if (!shape.numeric) return std::string(reinterpret_cast<const char*>(key), shape.key_length);
-  if (!shape.dbase3) return PackedText(key, shape.key_type);
   std::string text;
-  host::Host().NumberText(core::LoadF64(key), 0, text);
+  TextFromKey(shape, key, text);
   return text;
 }
 

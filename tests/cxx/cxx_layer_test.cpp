@@ -172,14 +172,16 @@ TEST_F(CxxLayerTest, ExpressionsAreValues) {
 }
 
 TEST(StatusText, EveryCodeHasAMeaning) {
-  for (int16_t code : std::initializer_list<int16_t>{0, 2, 3, 4, 5, 6, 39, 80, 100, 101, 102, 103, 104, 105, 106, 107, 109,
-                       110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124,
-                       125, 126, 127, 129, 130, 132, 133, 134, 136, 137, 138, 139, 140, 141, 142,
-                       143, 144, 145, 146, 147, 148, 149, 150}) {
-    EXPECT_NE(StatusText(code), "unknown status") << code;
+  for (int code : {0, 2, 3, 4, 5, 6, 39, 80, 100, 101, 102, 103, 104, 105, 106, 107, 109,
+                   110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124,
+                   125, 126, 127, 129, 130, 132, 133, 134, 136, 137, 138, 139, 140, 141, 142,
+                   143, 144, 145, 146, 147, 148, 149, 150}) {
+    EXPECT_NE(StatusText(static_cast<int16_t>(code)), "unknown status") << code;
   }
   EXPECT_EQ(StatusText(kNotATable), "not a table or header inconsistent");
-  for (int16_t code : std::initializer_list<int16_t>{-1, 1, 99, 108, 151, 32767}) EXPECT_EQ(StatusText(code), "unknown status");
+  for (int code : {-1, 1, 99, 108, 151, 32767}) {
+    EXPECT_EQ(StatusText(static_cast<int16_t>(code)), "unknown status") << code;
+  }
 }
 
 }  // namespace
