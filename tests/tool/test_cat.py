@@ -105,9 +105,10 @@ def test_where_must_be_logical_and_fields_must_exist(work, xbase_table):
 
 def test_a_table_beyond_the_buffered_reach_is_read_whole(work):
     """A table of 17 MB: records past the first 16 MB come through a second,
-    immediate handle, in file order and in key order alike."""
+    immediate handle, in file order and one by one alike."""
     rows = 210000
-    work.write('big.csv', 'N,TEXT\n' + ''.join(f'{n},{"x" * 70}{n:08}\n' for n in range(1, rows + 1)))
+    lines = ''.join(f'{n},{"x" * 70}{n:08}\n' for n in range(1, rows + 1))
+    work.write('big.csv', 'N,TEXT\n' + lines)
     work.ok('import', 'big.csv', 'BIG.DBF')
     assert (work.path / 'BIG.DBF').stat().st_size > 16 * 1024 * 1024
     out = work.ok('cat', 'BIG.DBF', '--fields', 'N').out.split()

@@ -40,9 +40,10 @@ void AddFindCommand(CLI::App& app, int& exit_status) {
   command->add_option("INDEX", options->index, "The index (.NDX)")->required();
   command->add_option("TABLE", options->table, "The table its record numbers name (.DBF)")
       ->required();
-  command->add_option("PREFIX", options->prefix,
-                      "The start of the key, as the key expression makes it (case matters); "
-                      "a number for a numeric index")
+  command
+      ->add_option("PREFIX", options->prefix,
+                   "The start of the key, as the key expression makes it (case matters); "
+                   "a number for a numeric index")
       ->required();
   AddListingOptions(command, options->listing);
   command->footer(

@@ -113,7 +113,8 @@ std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_s
   if (NamesAnIndex(path)) {
     index_status = ReadIndexFacts(path, index);
     if (index_status == kNotAnIndex) table = TryOpenTable(path);
-    if (!table && index_status != kOk) exit_status = ReportStatus(path, "reading the index", index_status);
+    if (!table && index_status != kOk)
+      exit_status = ReportStatus(path, "reading the index", index_status);
   } else {
     table = TryOpenTable(path);
     if (table.status().code() == kNotATable) index_status = ReadIndexFacts(path, index);

@@ -12,6 +12,10 @@
 
 namespace orvane::tool {
 
+// The bytes of a table the engine's cache can reach in buffered mode: it
+// numbers a table's 512-byte blocks with 15 bits.
+constexpr uint64_t kBufferedReach = uint64_t{32767} * 512;
+
 // Opens the table at `path`, buffered when every record lies within the
 // blocks the engine's cache can reach and immediate otherwise.
 Result<Table> TryOpenTable(const std::string& path);
