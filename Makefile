@@ -52,7 +52,8 @@ demo: build
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target orvane_bench
-	@for b in build-bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in build-bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done | tee build-bench/results.txt
+	@/usr/bin/python3 bench/summary.py bench/goals.tsv build-bench/results.txt
 
 # Runs every fuzz target for FUZZ_SECONDS, starting from its seed corpus in
 # fuzz/corpus/; what it finds is written to build-fuzz/artifacts/.

@@ -2,6 +2,7 @@
 #include "engine/index/index_keys.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/core/bytes.h"
@@ -60,21 +61,28 @@ int ComparePacked(const uint8_t* a, const uint8_t* b) {
 // Eight bytes as one number, the first byte most significant: such numbers
 // order as their bytes do.
 uint64_t BigEndian64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 
-// Unsigned byte order over `length` bytes, eight at a time.
+// Unsigned byte order over `length` bytes, eight at a time. Past the first
+// eight, the last eight bytes finish the comparison: any bytes they share
+// with an earlier group are already known to be equal.
 int CompareBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
-  for (; length >= 8; length -= 8, a += 8, b += 8) {
-    const uint64_t x = BigEndian64(a), y = BigEndian64(b);
+  if (length < 8) {
+    for (; length > 0; --length, ++a, ++b) {
+      if (*a != *b) return *a < *b ? -1 : 1;
+    }
+    return 0;
+  }
+  for (uint32_t at = 0;; at += 8) {
+    if (at + 8 > length) at = length - 8;
+    const uint64_t x = BigEndian64(a + at), y = BigEndian64(b + at);
     if (x != y) return x < y ? -1 : 1;
+    if (at + 8 == length) return 0;
   }
-  for (; length > 0; --length, ++a, ++b) {
-    if (*a != *b) return *a < *b ? -1 : 1;
-  }
-  return 0;
 }
 
 }  // namespace

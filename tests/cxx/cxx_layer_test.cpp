@@ -112,6 +112,23 @@ TEST_F(CxxLayerTest, MovedTableClosesOnceAndAFailedReadIsReported) {
   EXPECT_FALSE(second.is_open());
 }
 
+TEST_F(CxxLayerTest, ScopeExitClosesAndKeepsWhatWasWritten) {
+  { Table table = MakePeople(); }
+  {
+    Result<Index> index = Index::Create("KEYS", {"NAME", 10, true, 0, kLayoutDbase3});
+    ASSERT_TRUE(index.ok());
+    ASSERT_TRUE(index->Add("ANNE      ", 1).ok());
+    EXPECT_EQ(index->Add("ANNE      ", 2).code(), kDuplicateKey);
+  }
+  Result<Table> table = Table::Open("PEOPLE.DBF");
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table->info().record_count, 4);
+  Result<Index> index = Index::Open("KEYS.NDX");
+  ASSERT_TRUE(index.ok());
+  EXPECT_TRUE(index->info().unique);
+  EXPECT_EQ(index->Get(kKeyFirst)->record, 1);
+}
+
 TEST_F(CxxLayerTest, IndexRangesInKeyOrderAndFromAPrefix) {
   Table table = MakePeople();
   Result<Index> index = Index::Create("NAMES", {"NAME", 10, false, 0, kLayoutDbase3});

@@ -63,10 +63,9 @@ int RunCat(const CatOptions& options) {
   std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
-  int status = options.order.empty()
-                   ? CatInFileOrder(options.table, *reader, *lister)
-                   : CatInKeyOrder(*reader, options.order, *lister);
-  if (!lister->End() || lister->lossy()) status = kExitFailure;
+  int status = options.order.empty() ? CatInFileOrder(options.table, *reader, *lister)
+                                     : CatInKeyOrder(*reader, options.order, *lister);
+  if (!lister->End() || lister->lossy() || reader->cut_short()) status = kExitFailure;
   return status;
 }
 
@@ -74,7 +73,8 @@ int RunCat(const CatOptions& options) {
 
 void AddCatCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<CatOptions>();
-  CLI::App* command = app.add_subcommand("cat", "Print a table's records as CSV, TSV, JSON or a table");
+  CLI::App* command =
+      app.add_subcommand("cat", "Print a table's records as CSV, TSV, JSON or a table");
   command->add_option("TABLE", options->table, "The table (.DBF)")->required();
   command->add_option("--order", options->order, "List in the key order of this index (.NDX)");
   AddListingOptions(command, options->listing);

@@ -48,7 +48,8 @@ class ResultPrinter {
     } else {
       line["result"] = text;
     }
-    std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    std::printf("%s\n",
+                line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   }
 
  private:
@@ -65,7 +66,7 @@ int PrintCode(const Expression& expression) {
 int RunEval(const EvalOptions& options) {
   std::optional<Converter> converter =
       Converter::Make(options.encoding, Converter::Direction::kToUtf8);
-  if (!converter) return ReportUsage("unknown encoding " + options.encoding + "; use " + kEncodingNames);
+  if (!converter) return kExitFailure;
   std::optional<TableReader> reader = TableReader::Open(options.table);
   if (!reader) return kExitFailure;
   Result<Expression> expression = Expression::Compile(options.expression, &reader->table());
@@ -86,7 +87,8 @@ int RunEval(const EvalOptions& options) {
     printer.Print(number, *result);
     progress.Update(number - first + 1);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : ReportError("standard output", "cannot write");
+  if (std::fflush(stdout) != 0) return ReportError("standard output", "cannot write");
+  return reader->cut_short() ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -96,7 +98,8 @@ void AddEvalCommand(CLI::App& app, int& exit_status) {
   CLI::App* command = app.add_subcommand("eval", "Evaluate an expression over a table's records");
   command->add_option("TABLE", options->table, "The table whose fields the expression names")
       ->required();
-  command->add_option("EXPR", options->expression, "The expression, e.g. \"TRIM(LNAME)+', '+FNAME\"")
+  command
+      ->add_option("EXPR", options->expression, "The expression, e.g. \"TRIM(LNAME)+', '+FNAME\"")
       ->required();
   command->add_option("--record", options->record, "Only this record (from 1)")
       ->check(CLI::PositiveNumber);

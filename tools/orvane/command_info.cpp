@@ -1,5 +1,6 @@
 // `orvane info FILE...`: a table's layout, counts and fields, or an index's
 // layout, key and size; as text, or one JSON object per file with --json.
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,13 +33,13 @@ bool NamesAnIndex(const std::string& path) {
 nlohmann::ordered_json TableFacts(const std::string& path, Table& table, int& exit_status) {
   const TableInfo& info = table.info();
   const TableFileFacts file = ReadTableFileFacts(path, info.layout);
-  uint64_t whole_records = 0;
-  if (info.record_length > 0 && file.file_size > file.header_length) {
-    whole_records = (file.file_size - file.header_length) / static_cast<uint64_t>(info.record_length);
-  }
+  const uint64_t whole_records = file.WholeRecords(info.record_length);
+  // Records the file does not hold cannot be read (the engine would give
+  // stale bytes), so the count covers those it holds.
+  const double readable = std::min(table.record_count(), static_cast<double>(whole_records));
   uint64_t deleted = 0;
-  Progress progress("counting deleted records", table.record_count());
-  RecordRange records = table.Records();
+  Progress progress("counting deleted records", readable);
+  RecordRange records(&table, 1, readable);
   for (const Record& record : records) {
     if (record.deleted()) ++deleted;
     progress.Update(record.number());
@@ -117,7 +118,8 @@ std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_s
   if (NamesAnIndex(path)) {
     index_status = ReadIndexFacts(path, index);
     if (index_status == kNotAnIndex) table = TryOpenTable(path);
-    if (!table && index_status != kOk) exit_status = ReportStatus(path, "reading the index", index_status);
+    if (!table && index_status != kOk)
+      exit_status = ReportStatus(path, "reading the index", index_status);
   } else {
     table = TryOpenTable(path);
     if (table.status().code() == kNotATable) index_status = ReadIndexFacts(path, index);

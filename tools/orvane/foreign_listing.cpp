@@ -85,12 +85,8 @@ bool ForeignLister::Prepare() {
     if (!where_) return false;
   }
   if (!options_.raw) {
-    const std::string encoding = ForeignEncoding(table_, options_);
-    converter_ = Converter::Make(encoding, Converter::Direction::kToUtf8);
-    if (!converter_) {
-      ReportUsage("unknown encoding " + encoding + "; use " + kEncodingNames);
-      return false;
-    }
+    converter_ = Converter::Make(ForeignEncoding(table_, options_), Converter::Direction::kToUtf8);
+    if (!converter_) return false;
   }
   writer_ = RowWriter::Make(FormatByName(options_.format).value_or(Format::kCsv), std::move(columns),
                             stdout);

@@ -112,19 +112,16 @@ std::unique_ptr<Lister> Lister::Make(const std::string& path, const Table& table
   }
   std::optional<Converter> converter;
   if (!options.raw) {
-    const std::string encoding = options.encoding.empty() ? kDefaultEncoding : options.encoding;
-    converter = Converter::Make(encoding, Converter::Direction::kToUtf8);
-    if (!converter) {
-      ReportUsage("unknown encoding " + encoding + "; use " + kEncodingNames);
-      return nullptr;
-    }
+    converter = Converter::Make(options.encoding.empty() ? kDefaultEncoding : options.encoding,
+                                Converter::Direction::kToUtf8);
+    if (!converter) return nullptr;
   }
   const Deleted deleted = DeletedChoice(options);
   auto writer = RowWriter::Make(FormatByName(options.format).value_or(Format::kCsv),
                                 std::move(columns), stdout);
   return std::unique_ptr<Lister>(new Lister(path, std::move(fields), deleted, std::move(where),
-                                            std::move(converter), options.raw,
-                                            !options.no_header, std::move(writer)));
+                                            std::move(converter), options.raw, !options.no_header,
+                                            std::move(writer)));
 }
 
 void Lister::Begin() {
@@ -144,7 +141,7 @@ void Lister::Convert(const Record& record, size_t column) {
     case 'N': {
       const std::optional<double> number = record.Number(field.number).value_or(std::nullopt);
       PlainNumber(stored, scratch);
-      value = number ? Value{ValueKind::kNumber, scratch}
+      value = number            ? Value{ValueKind::kNumber, scratch}
               : scratch.empty() ? Value{}
                                 : TextValue(scratch);
       return;
@@ -194,16 +191,16 @@ bool Lister::Emit(const Record& record) {
   return true;
 }
 
-int Lister::EmitEntries(const TableReader& reader, const std::string& index_path,
-                        KeyRange& keys) {
+int Lister::EmitEntries(const TableReader& reader, const std::string& index_path, KeyRange& keys) {
   Progress progress("reading " + path_, reader.record_count());
   double done = 0;
   Record record;
   for (const Entry& entry : keys) {
     if (StatusValue read = reader.Read(entry.record, record); !read.ok()) {
       return ReportStatus(path_,
-                          "GetREC of record " + std::to_string(static_cast<uint64_t>(entry.record)) +
-                              " (key \"" + entry.key + "\" of " + index_path + ")",
+                          "GetREC of record " +
+                              std::to_string(static_cast<uint64_t>(entry.record)) + " (key \"" +
+                              entry.key + "\" of " + index_path + ")",
                           read.code());
     }
     if (!Emit(record)) return kExitFailure;

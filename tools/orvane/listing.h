@@ -4,7 +4,6 @@
 #define ORVANE_TOOLS_ORVANE_LISTING_H_
 
 #include <CLI/CLI.hpp>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,8 +64,8 @@ class Lister {
 
  private:
   Lister(const std::string& path, std::vector<const Field*> fields, Deleted deleted,
-         std::optional<Expression> where, std::optional<Converter> converter, bool raw,
-         bool header, std::unique_ptr<RowWriter> writer);
+         std::optional<Expression> where, std::optional<Converter> converter, bool raw, bool header,
+         std::unique_ptr<RowWriter> writer);
   void Convert(const Record& record, size_t column);
 
   std::string path_;

@@ -1,7 +1,6 @@
 // The `orvane` program: registers the subcommands of commands.def with
 // CLI11, runs the one named, and turns usage errors into exit status 2.
 #include <CLI/CLI.hpp>
-
 #include <iterator>
 #include <string>
 
