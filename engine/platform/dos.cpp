@@ -33,38 +33,19 @@ uint16_t g_version = 0;
 constexpr uint16_t kDefaultVersion = 5;
 
 uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-void SetWord(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-}
 
 uint8_t* Psp() { return SegmentAddress(CurrentPsp()); }
 
-// Lays out the PSP's handle table: the standard devices, then closed entries.
-void InitialisePsp() {
-  uint8_t* psp = Psp();
-  std::memset(psp + kPspHandleTable, kClosedHandle, kDefaultHandleCount);
-  for (uint8_t h = 0; h < kStandardHandles; ++h) {
-    psp[kPspHandleTable + h] = h;
-    g_files[h].in_use = true;
-  }
-  SetWord(psp + kPspHandleCount, kDefaultHandleCount);
-  SetWord(psp + kPspHandlePointer, kPspHandleTable);
-  SetWord(psp + kPspHandlePointer + 2, CurrentPsp());
-}
-
+// The PSP's handle table, wherever it lies now (the pool may have enlarged it);
+// the memory layer lays it out before anything can read it.
 uint8_t* HandleTable() {
-  uint8_t* psp = Psp();
-  if (Word(psp + kPspHandleCount) == 0) InitialisePsp();
+  const uint8_t* psp = Psp();
   const uint16_t offset = Word(psp + kPspHandlePointer);
   const uint16_t segment = Word(psp + kPspHandlePointer + 2);
   return SegmentAddress(segment) + offset;
 }
 
-uint16_t HandleCount() {
-  HandleTable();
-  return Word(Psp() + kPspHandleCount);
-}
+uint16_t HandleCount() { return Word(Psp() + kPspHandleCount); }
 
 OpenFile* FileOf(uint8_t handle) {
   if (handle >= HandleCount()) return nullptr;
@@ -74,32 +55,31 @@ OpenFile* FileOf(uint8_t handle) {
   return &g_files[entry];
 }
 
-// Takes a free system-file entry and a free handle for `descriptor`.
-uint16_t Attach(int descriptor, uint8_t& handle) {
-  uint8_t* table = HandleTable();
+// A free handle and a free system-file entry for it; false when either table
+// is full. Nothing is taken yet.
+bool FindFreeHandle(uint8_t& handle, int& entry) {
+  entry = -1;
+  for (int i = kStandardHandles; i < kSystemFiles && entry < 0; ++i) {
+    if (!g_files[i].in_use) entry = i;
+  }
+  if (entry < 0) return false;
+  const uint8_t* table = HandleTable();
   const uint16_t count = HandleCount();
-  int slot = -1;
-  for (int i = kStandardHandles; i < kSystemFiles; ++i) {
-    if (!g_files[i].in_use) {
-      slot = i;
-      break;
-    }
-  }
-  for (uint16_t h = 0; h < count && slot >= 0; ++h) {
+  for (uint16_t h = 0; h < count; ++h) {
     if (table[h] == kClosedHandle) {
-      table[h] = static_cast<uint8_t>(slot);
-      struct stat info {};
-      ::fstat(descriptor, &info);
-      g_files[slot] = {descriptor, 0, true, static_cast<uint64_t>(info.st_size)};
       handle = static_cast<uint8_t>(h);
-      return kSuccess;
+      return true;
     }
   }
-  ::close(descriptor);
-  return kTooManyOpenFiles;
+  return false;
 }
 
+// Opens or creates the file. As in DOS, the handle is found before the file
+// is touched: a create that finds no free handle makes and truncates nothing.
 uint16_t OpenPath(const char* name, bool create, uint8_t& handle) {
+  uint8_t free_handle = 0;
+  int entry = -1;
+  if (!FindFreeHandle(free_handle, entry)) return kTooManyOpenFiles;
   std::string path;
   if (const uint16_t error = ResolveName(name, !create, path); error != kSuccess) return error;
   const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
@@ -110,7 +90,10 @@ uint16_t OpenPath(const char* name, bool create, uint8_t& handle) {
     ::close(descriptor);
     return kAccessDenied;
   }
-  return Attach(descriptor, handle);
+  HandleTable()[free_handle] = static_cast<uint8_t>(entry);
+  g_files[entry] = {descriptor, 0, true, static_cast<uint64_t>(info.st_size)};
+  handle = free_handle;
+  return kSuccess;
 }
 
 }  // namespace
@@ -267,7 +250,6 @@ void ResetMachine() {
     g_files[i] = OpenFile{};
   }
   ResetMemory();
-  InitialisePsp();
   g_transfer_area = nullptr;
   ClearFaults();
 }

@@ -1,5 +1,6 @@
 // Conventional memory of the DOS stand-in: the arena chain, allocation
-// (first fit, merging free neighbours) and the PSP's place in it.
+// (first fit, merging free neighbours) and the PSP's place in it, with its
+// handle table laid out from the start as a program's loader leaves it.
 #include "engine/platform/dos_memory.h"
 
 #include <algorithm>
@@ -50,6 +51,19 @@ void MergeFree(uint16_t segment) {
   }
 }
 
+// The PSP's handle table as a new process has it: the built-in 20 entries,
+// the standard devices on handles 0 to 4 and the rest closed.
+void LayOutHandleTable(uint16_t psp) {
+  uint8_t* bytes = Arena(psp);
+  std::memset(bytes + kPspHandleTable, kClosedHandle, kDefaultHandleCount);
+  for (uint8_t h = 0; h < kStandardHandles; ++h) bytes[kPspHandleTable + h] = h;
+  SetWord(bytes + kPspHandleCount, kDefaultHandleCount);
+  SetWord(bytes + kPspHandlePointer, kPspHandleTable);
+  SetWord(bytes + kPspHandlePointer + 2, psp);
+}
+
+// Every service that touches memory or the PSP comes through here first, so
+// whichever is the process's first call finds the machine fully laid out.
 void EnsureReady() {
   if (!g_ready) ResetMemory();
 }
@@ -60,6 +74,7 @@ void ResetMemory() {
   std::memset(g_memory, 0, sizeof g_memory);
   const uint16_t psp = kFirstArena + 1;
   WriteArena(kFirstArena, kArenaMiddle, psp, kPspParagraphs);
+  LayOutHandleTable(psp);
   const uint16_t program = static_cast<uint16_t>(psp + kPspParagraphs);
   WriteArena(program, kArenaMiddle, psp, kProgramParagraphs);
   const uint16_t rest = static_cast<uint16_t>(program + kProgramParagraphs + 1);

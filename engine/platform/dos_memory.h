@@ -34,7 +34,8 @@ uint16_t CurrentPsp();
 // --- For tests -----------------------------------------------------------
 // Caps what Allocate can give at `paragraphs` (0xFFFF: no cap).
 void SetMemoryLimit(uint16_t paragraphs);
-// Lays out memory anew: the PSP, the program's own block, the rest free.
+// Lays out memory anew: the PSP with its default handle table, the program's
+// own block, the rest free. The first use of memory does this by itself.
 void ResetMemory();
 
 }  // namespace orvane::dos

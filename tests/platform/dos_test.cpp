@@ -79,6 +79,21 @@ TEST_F(DosTest, HandleTableRunsOutAtTwentyEntries) {
   EXPECT_EQ(dos::Create("ONEMORE", h), dos::kTooManyOpenFiles);
 }
 
+// A create that finds no free handle must neither make the file nor cut an
+// existing one: the handle is found before the file is touched.
+TEST_F(DosTest, CreateWithNoFreeHandleTouchesNoFile) {
+  WriteFile("KEEP.DBF", ToBytes("precious"));
+  uint8_t h = 0;
+  for (int i = 0; i < dos::kDefaultHandleCount - dos::kStandardHandles; ++i) {
+    ASSERT_EQ(dos::Create(("F" + std::to_string(i)).c_str(), h), dos::kSuccess);
+  }
+  EXPECT_EQ(dos::Create("NEWFILE", h), dos::kTooManyOpenFiles);
+  EXPECT_FALSE(fs::exists("NEWFILE"));
+  EXPECT_EQ(dos::Create("KEEP.DBF", h), dos::kTooManyOpenFiles);
+  EXPECT_EQ(ReadFile("KEEP.DBF"), ToBytes("precious"));
+  EXPECT_EQ(dos::Open("KEEP.DBF", h), dos::kTooManyOpenFiles);
+}
+
 TEST_F(DosTest, PlannedFaultsAndDiskFull) {
   uint8_t h = 0;
   ASSERT_EQ(dos::Create("F.BIN", h), dos::kSuccess);

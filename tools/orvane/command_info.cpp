@@ -1,0 +1,155 @@
+// `orvane info FILE...`: a table's layout, counts and fields, or an index's
+// layout, key and size; as text, or one JSON object per file with --json.
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "orvane.hpp"
+#include "progress.h"
+#include "report.h"
+#include "table_access.h"
+
+namespace orvane::tool {
+namespace {
+
+struct InfoOptions {
+  std::vector<std::string> files;
+  bool json = false;
+};
+
+bool NamesAnIndex(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string::npos || path.size() - dot != 4) return false;
+  std::string extension = path.substr(dot + 1);
+  for (char& c : extension) c = static_cast<char>(c & ~0x20);
+  return extension == "NDX";
+}
+
+nlohmann::ordered_json TableFacts(const std::string& path, Table& table, int& exit_status) {
+  const TableInfo& info = table.info();
+  const TableFileFacts file = ReadTableFileFacts(path, info.layout);
+  uint64_t whole_records = 0;
+  if (info.record_length > 0 && file.file_size > file.header_length) {
+    whole_records = (file.file_size - file.header_length) / static_cast<uint64_t>(info.record_length);
+  }
+  uint64_t deleted = 0;
+  Progress progress("counting deleted records", table.record_count());
+  RecordRange records = table.Records();
+  for (const Record& record : records) {
+    if (record.deleted()) ++deleted;
+    progress.Update(record.number());
+  }
+  if (!records.status().ok()) exit_status = ReportStatus(path, "GetREC", records.status().code());
+  nlohmann::ordered_json fields = nlohmann::ordered_json::array();
+  for (const Field& field : table.fields()) {
+    fields.push_back({{"number", field.number},
+                      {"name", field.name},
+                      {"type", std::string(1, field.type)},
+                      {"length", field.length},
+                      {"decimals", field.decimals}});
+  }
+  return {{"file", path},
+          {"kind", "table"},
+          {"layout", info.layout},
+          {"memo", info.memo},
+          {"records", static_cast<uint64_t>(info.record_count)},
+          {"records_in_file", whole_records},
+          {"deleted", deleted},
+          {"record_length", info.record_length},
+          {"header_length", file.header_length},
+          {"last_update", info.last_update},
+          {"fields", fields}};
+}
+
+nlohmann::ordered_json IndexFacts(const std::string& path, const Index& index, int& exit_status) {
+  const IndexInfo& info = index.info();
+  uint64_t keys = 0;
+  KeyRange range = index.Keys();
+  for ([[maybe_unused]] const Entry& entry : range) ++keys;
+  if (!range.status().ok()) exit_status = ReportStatus(path, "GetKEY", range.status().code());
+  return {{"file", path},
+          {"kind", "index"},
+          {"layout", info.layout},
+          {"key_expression", info.expression},
+          {"key_length", info.key_length},
+          {"unique", info.unique},
+          {"numeric", info.numeric_flag != 0},
+          {"keys", keys}};
+}
+
+// Text of a JSON scalar as the plain listing shows it.
+std::string Plain(const nlohmann::ordered_json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  if (value.is_boolean()) return value.get<bool>() ? "yes" : "no";
+  return value.dump();
+}
+
+void PrintPlain(const nlohmann::ordered_json& facts) {
+  std::printf("%s: %s, dBASE %s layout\n", Plain(facts["file"]).c_str(),
+              Plain(facts["kind"]).c_str(), facts["layout"] == 2 ? "II" : "III");
+  for (const auto& [key, value] : facts.items()) {
+    if (key == "file" || key == "kind" || key == "layout" || key == "fields") continue;
+    std::string label = key;
+    for (char& c : label) c = c == '_' ? ' ' : c;
+    std::printf("  %-18s %s\n", (label + ":").c_str(), Plain(value).c_str());
+  }
+  if (!facts.contains("fields")) return;
+  std::printf("  %3s  %-10s  %-4s  %6s  %8s\n", "#", "NAME", "TYPE", "LENGTH", "DECIMALS");
+  for (const nlohmann::ordered_json& field : facts["fields"]) {
+    std::printf("  %3d  %-10s  %-4s  %6d  %8d\n", field["number"].get<int>(),
+                Plain(field["name"]).c_str(), Plain(field["type"]).c_str(),
+                field["length"].get<int>(), field["decimals"].get<int>());
+  }
+}
+
+// Opens `path` as what its name suggests first, then as the other kind; a
+// file that is neither gets the first attempt's status.
+std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_status) {
+  Result<Table> table = StatusValue(kNotATable);
+  Result<Index> index = StatusValue(kNotAnIndex);
+  if (NamesAnIndex(path)) {
+    index = Index::Open(path);
+    if (index.status().code() == kNotAnIndex) table = TryOpenTable(path);
+    if (!table && !index) exit_status = ReportStatus(path, "OpenNDX", index.status().code());
+  } else {
+    table = TryOpenTable(path);
+    if (table.status().code() == kNotATable) index = Index::Open(path);
+    if (!table && !index) exit_status = ReportStatus(path, "OpenDBF", table.status().code());
+  }
+  if (table) return TableFacts(path, *table, exit_status);
+  if (index) return IndexFacts(path, *index, exit_status);
+  return std::nullopt;
+}
+
+int RunInfo(const InfoOptions& options) {
+  int exit_status = kExitOk;
+  for (const std::string& path : options.files) {
+    std::optional<nlohmann::ordered_json> facts = Facts(path, exit_status);
+    if (!facts) continue;
+    if (options.json) {
+      std::printf("%s\n", facts->dump().c_str());
+    } else {
+      PrintPlain(*facts);
+    }
+  }
+  return exit_status;
+}
+
+}  // namespace
+
+void AddInfoCommand(CLI::App& app, int& exit_status) {
+  auto options = std::make_shared<InfoOptions>();
+  CLI::App* command = app.add_subcommand("info", "Show the layout and facts of tables and indexes");
+  command->add_option("FILE", options->files, "Table (.DBF) or index (.NDX) files")->required();
+  command->add_flag("--json", options->json, "One JSON object per file, on a line of its own");
+  command->footer(
+      "Example: orvane info ADDR.DBF ADDR.NDX --json\n"
+      "A table shows its layout, memo flag, the record count in its header, the whole\n"
+      "records its length holds, deleted records, record length, last update (MM/DD/YY)\n"
+      "and fields; an index its layout, key expression, key length, flags and keys.");
+  command->callback([options, &exit_status] { exit_status = RunInfo(*options); });
+}
+
+}  // namespace orvane::tool

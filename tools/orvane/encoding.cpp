@@ -1,0 +1,75 @@
+// Code-page conversion through glibc's iconv, with a pass-through for plain
+// ASCII, which every accepted code page shares with UTF-8.
+#include "encoding.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace orvane::tool {
+namespace {
+
+struct EncodingName {
+  std::string_view name;   // as --encoding takes it
+  const char* iconv_name;  // as iconv knows it
+};
+constexpr EncodingName kEncodings[] = {
+    {"cp437", "CP437"},        {"cp850", "CP850"},        {"cp1252", "CP1252"},
+    {"latin1", "ISO-8859-1"},  {"latin-1", "ISO-8859-1"}, {"iso-8859-1", "ISO-8859-1"},
+};
+
+const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
+
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+}  // namespace
+
+std::optional<Converter> Converter::Make(std::string_view name, Direction direction) {
+  std::string lower(name);
+  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  const auto* found = std::find_if(std::begin(kEncodings), std::end(kEncodings),
+                                   [&](const EncodingName& e) { return e.name == lower; });
+  if (found == std::end(kEncodings)) return std::nullopt;
+  const iconv_t handle = direction == Direction::kToUtf8
+                             ? ::iconv_open("UTF-8", found->iconv_name)
+                             : ::iconv_open(found->iconv_name, "UTF-8");
+  if (handle == kNoHandle) return std::nullopt;
+  return Converter(handle);
+}
+
+Converter::Converter(Converter&& other) noexcept
+    : handle_(std::exchange(other.handle_, kNoHandle)) {}
+
+Converter& Converter::operator=(Converter&& other) noexcept {
+  if (this != &other) {
+    if (handle_ != kNoHandle) ::iconv_close(handle_);
+    handle_ = std::exchange(other.handle_, kNoHandle);
+  }
+  return *this;
+}
+
+Converter::~Converter() {
+  if (handle_ != kNoHandle) ::iconv_close(handle_);
+}
+
+bool Converter::Convert(std::string_view in, std::string& out) {
+  if (IsAscii(in)) {
+    out.assign(in);
+    return true;
+  }
+  // A UTF-8 character takes at most three bytes for a character of these pages.
+  out.resize(in.size() * 4);
+  char* from = const_cast<char*>(in.data());
+  size_t from_left = in.size();
+  char* to = out.data();
+  size_t to_left = out.size();
+  ::iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+  const size_t done = ::iconv(handle_, &from, &from_left, &to, &to_left);
+  out.resize(out.size() - to_left);
+  return done != static_cast<size_t>(-1) && from_left == 0;
+}
+
+}  // namespace orvane::tool
