@@ -3,6 +3,10 @@
 // of keys, depth, the damage mark), a walk of its tree that checks every rule
 // a sound tree keeps, and the checks of a table's header, length and records.
 //
+// Files are named as the calls name them: blanks dropped, matched without
+// regard to case, .NDX or .DBF added to a name without a dot, at most 127
+// characters (kBadFileName otherwise).
+//
 // An addition beside the seventeen calls: it keeps no state and changes
 // nothing the calls do. Every function but RepairTable opens files for
 // reading only. Every function reads the file afresh; a file changed by an

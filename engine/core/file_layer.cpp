@@ -11,7 +11,7 @@ namespace {
 
 // Default extensions: a dot, three letters and a NUL each.
 constexpr char kExtensions[][5] = {".DBF", ".NDX"};
-constexpr size_t kMaxNameLength = 127;
+static_assert(kNormalNameSize <= kPoolWorkAreaSize);
 // A name of this many characters or more has no room for an extension.
 constexpr size_t kNoRoomForExtension = 123;
 
@@ -23,9 +23,12 @@ Status Run(Guard guard, Service&& service) {
 }  // namespace
 
 Status NormaliseName(const std::string& name, Extension extension) {
+  return NormaliseNameInto(name, extension, reinterpret_cast<char*>(ThePool().work_area()));
+}
+
+Status NormaliseNameInto(const std::string& name, Extension extension, char* out) {
   if (name.empty() || name.size() > kMaxNameLength) return kBadFileName;
   if (name.find('\0') != std::string::npos) return kBadFileName;
-  char* out = reinterpret_cast<char*>(ThePool().work_area());
   size_t length = 0;
   for (char c : name) {
     auto byte = static_cast<unsigned char>(c);

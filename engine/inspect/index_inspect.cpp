@@ -53,7 +53,7 @@ struct IndexBytes {
 
 Status LoadIndex(const std::string& path, IndexBytes& out) {
   inspect::ReadOnlyFile file;
-  if (Status s = file.Open(path); s != kOk) return s;
+  if (Status s = file.Open(path, core::Extension::kIndex); s != kOk) return s;
   out.bytes.assign(kBlockSize, 0);
   size_t got = 0;
   if (Status s = file.ReadAt(0, out.bytes.data(), kBlockSize, got); s != kOk) return s;

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "engine/platform/dos.h"
+#include "engine/platform/dos_names.h"
 
 namespace orvane::inspect {
 
@@ -15,9 +16,13 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-Status ReadOnlyFile::Open(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return kBadFileName;
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Status ReadOnlyFile::Open(const std::string& name, core::Extension extension) {
+  char normal[core::kNormalNameSize];
+  if (Status s = core::NormaliseNameInto(name, extension, normal); s != kOk) return s;
+  if (const uint16_t error = dos::ResolveName(normal, true, path_); error != dos::kSuccess) {
+    return static_cast<Status>(error);
+  }
+  descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) return static_cast<Status>(dos::FromErrno(errno));
   struct stat info {};
   if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -42,12 +42,14 @@ Status WriteRepair(const std::string& path, const inspect::TableHeader& header,
 
 }  // namespace
 
-Status RepairTable(const std::string& path, TableFacts& before) {
+Status RepairTable(const std::string& name, TableFacts& before) {
   TableReport report;
   inspect::TableHeader header;
+  std::string path;
   {
     inspect::ReadOnlyFile file;
-    if (Status s = file.Open(path); s != kOk) return s;
+    if (Status s = file.Open(name, core::Extension::kTable); s != kOk) return s;
+    path = file.path();
     inspect::ProblemList problems(report);
     if (Status s = inspect::ReadTableHeader(file, header, report.facts, problems); s != kOk) return s;
     if (!header.accepted) return kNotATable;

@@ -140,9 +140,20 @@ TEST_F(IndexFactsTest, FilesThatAreNoIndexAreRefused) {
   }
   IndexFacts f;
   EXPECT_EQ(ReadIndexFacts("MISSING.NDX", f), kDosFileNotFound);
-  EXPECT_EQ(ReadIndexFacts("NO_DIR/X.NDX", f), kDosFileNotFound);
+  EXPECT_EQ(ReadIndexFacts("NO_DIR/X.NDX", f), kDosPathNotFound);
   EXPECT_EQ(ReadIndexFacts(".", f), kDosAccessDenied);
   EXPECT_EQ(ReadIndexFacts("", f), kBadFileName);
+}
+
+TEST_F(IndexFactsTest, NamesResolveAsTheCallsResolveThem) {
+  ASSERT_EQ(Create("lower.ndx", 3, 4), kOk);
+  ASSERT_EQ(Close(), kOk);
+  for (const char* name : {"lower", "LOWER.NDX", "Lo Wer", "lower.ndx"}) {
+    IndexFacts f;
+    EXPECT_EQ(ReadIndexFacts(name, f), kOk) << name;
+  }
+  IndexFacts f;
+  EXPECT_EQ(ReadIndexFacts(std::string(128, 'A'), f), kBadFileName);
 }
 
 TEST_F(IndexFactsTest, NumericKeysReadBackAsNumbers) {
