@@ -49,8 +49,13 @@ enum class ProblemKind : int16_t {
   kEndMark,             // the end-of-file byte missing or wrong
   kDeletionFlag,        // a deletion flag other than " " or "*"
   kFieldBytes,          // field bytes that are not what the field's type allows
+  // An index against its table.
+  kKeyExpression,       // the index's key expression does not compile over the table
+  kMissingKey,          // a record's key is not in the index with its record number
+  kExtraEntry,          // an entry that no record's key accounts for
+  kNoSuchRecord,        // an entry naming a record the table does not have
 };
-constexpr int kProblemKindCount = 20;
+constexpr int kProblemKindCount = 24;
 
 // The stable name of a kind ("index-damaged", "key-order", ...).
 const char* ProblemKindName(ProblemKind kind);
@@ -125,6 +130,21 @@ struct IndexTree {
 // The text of a key as GetKEY gives it: character keys as they are, numeric
 // keys as numbers.
 std::string IndexKeyText(const IndexFacts& facts, const std::string& key);
+// The key bytes (facts.key_length of them) AddKEY stores for `text`:
+// character keys cut or padded with 0 bytes, numeric keys as the layout's
+// number. Comparable with IndexEntry::key.
+std::string IndexKeyBytes(const IndexFacts& facts, const std::string& text);
+
+// --- Names --------------------------------------------------------------
+
+enum class FileKind { kTable, kIndex };
+
+// The path of this system that `name` stands for as the calls resolve it
+// (see above): the existing file's path, or, when `must_exist` is false and
+// there is none, the path the calls would create. kBadFileName, or a DOS
+// code (2 no such file, 3 no such directory).
+[[nodiscard]] Status ResolvePath(const std::string& name, FileKind kind, bool must_exist,
+                                 std::string& path);
 
 // --- Tables -------------------------------------------------------------
 

@@ -53,7 +53,7 @@ struct IndexBytes {
 
 Status LoadIndex(const std::string& path, IndexBytes& out) {
   inspect::ReadOnlyFile file;
-  if (Status s = file.Open(path, core::Extension::kIndex); s != kOk) return s;
+  if (Status s = file.Open(path, FileKind::kIndex); s != kOk) return s;
   out.bytes.assign(kBlockSize, 0);
   size_t got = 0;
   if (Status s = file.ReadAt(0, out.bytes.data(), kBlockSize, got); s != kOk) return s;
@@ -265,6 +265,13 @@ std::string IndexKeyText(const IndexFacts& facts, const std::string& key) {
   uint8_t bytes[index::kMaxKeyLength] = {};
   std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), sizeof bytes));
   return index::TextFromKey(ShapeOf(facts), bytes);
+}
+
+std::string IndexKeyBytes(const IndexFacts& facts, const std::string& text) {
+  uint8_t bytes[index::kMaxKeyLength];
+  (void)index::KeyFromText(ShapeOf(facts), text, bytes);
+  const auto length = static_cast<size_t>(std::clamp(facts.key_length, 0, int{index::kMaxKeyLength}));
+  return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
 }  // namespace orvane

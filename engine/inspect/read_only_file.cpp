@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "engine/platform/dos.h"
-#include "engine/platform/dos_names.h"
+#include "orvane_inspect.h"
 
 namespace orvane::inspect {
 
@@ -16,12 +16,8 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-Status ReadOnlyFile::Open(const std::string& name, core::Extension extension) {
-  char normal[core::kNormalNameSize];
-  if (Status s = core::NormaliseNameInto(name, extension, normal); s != kOk) return s;
-  if (const uint16_t error = dos::ResolveName(normal, true, path_); error != dos::kSuccess) {
-    return static_cast<Status>(error);
-  }
+Status ReadOnlyFile::Open(const std::string& name, FileKind kind) {
+  if (Status s = ResolvePath(name, kind, true, path_); s != kOk) return s;
   descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) return static_cast<Status>(dos::FromErrno(errno));
   struct stat info {};

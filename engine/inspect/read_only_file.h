@@ -8,8 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/file_layer.h"
-#include "orvane.h"
+#include "orvane_inspect.h"
 
 namespace orvane::inspect {
 
@@ -24,7 +23,7 @@ class ReadOnlyFile {
   // matched without regard to case, the default extension added when there
   // is no dot). kBadFileName for a name the calls refuse; a DOS code when
   // the file cannot be opened or is not a regular file.
-  [[nodiscard]] Status Open(const std::string& name, core::Extension extension);
+  [[nodiscard]] Status Open(const std::string& name, FileKind kind);
   // The path the name resolved to.
   const std::string& path() const { return path_; }
   uint64_t size() const { return size_; }

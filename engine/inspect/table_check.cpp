@@ -169,7 +169,7 @@ void CheckLength(const TableFacts& f, ProblemList& problems) {
 
 Status CheckTable(const std::string& path, TableReport& report) {
   inspect::ReadOnlyFile file;
-  if (Status s = file.Open(path, core::Extension::kTable); s != kOk) return s;
+  if (Status s = file.Open(path, FileKind::kTable); s != kOk) return s;
   TableReport checked;
   ProblemList problems(checked);
   inspect::TableHeader header;

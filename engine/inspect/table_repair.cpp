@@ -48,7 +48,7 @@ Status RepairTable(const std::string& name, TableFacts& before) {
   std::string path;
   {
     inspect::ReadOnlyFile file;
-    if (Status s = file.Open(name, core::Extension::kTable); s != kOk) return s;
+    if (Status s = file.Open(name, FileKind::kTable); s != kOk) return s;
     path = file.path();
     inspect::ProblemList problems(report);
     if (Status s = inspect::ReadTableHeader(file, header, report.facts, problems); s != kOk) return s;

@@ -1,0 +1,168 @@
+// The index builder: keys evaluated per record, sorted, and added in order
+// to a new index in buffered mode under a temporary name.
+#include "index_builder.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "file_swap.h"
+#include "progress.h"
+#include "report.h"
+
+namespace orvane::tool {
+namespace {
+
+constexpr int16_t kMaxKeyLength = 100;
+// The display width of a numeric key whose expression is not one N field.
+constexpr int16_t kDefaultNumericWidth = 10;
+// What the layout's 16-bit block numbers allow, for the index-full message.
+constexpr const char* kBlockLimitText =
+    "the index would need more than the 65535 blocks its 16-bit block numbers can name";
+
+// Sorts keys as the index orders them: bytes for character keys, values for
+// numeric ones; equal keys keep file order.
+void SortKeys(std::vector<KeyedRecord>& keys, bool numeric) {
+  if (numeric) {
+    std::vector<std::pair<double, size_t>> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = {std::strtod(keys[i].key.c_str(), nullptr), i};
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<KeyedRecord> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& [value, i] : order) sorted.push_back(std::move(keys[i]));
+    keys = std::move(sorted);
+    return;
+  }
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const KeyedRecord& a, const KeyedRecord& b) { return a.key < b.key; });
+}
+
+// Adds the sorted keys to the open index `handle`; gives the first failing status.
+int16_t AddAll(int16_t handle, const std::vector<KeyedRecord>& keys, bool unique,
+               BuildOutcome& outcome) {
+  Progress progress("indexing", static_cast<double>(keys.size()));
+  double done = 0;
+  for (const KeyedRecord& k : keys) {
+    int16_t status = 0;
+    AddKEY(handle, status, k.key, k.record);
+    if (status == kDuplicateKey && unique) {
+      ++outcome.duplicates_left_out;
+    } else if (status != kOk) {
+      return status;
+    }
+    progress.Update(++done);
+  }
+  outcome.keys = keys.size() - outcome.duplicates_left_out;
+  return kOk;
+}
+
+// Creates the index at `temp`, adds the keys, closes it.
+int16_t WriteIndex(const std::string& temp, const KeySpec& spec, const KeyPlan& plan,
+                   const std::vector<KeyedRecord>& keys, BuildOutcome& outcome, std::string& call) {
+  int16_t handle = 0, status = 0, format = spec.layout, unique = spec.unique ? -1 : 0;
+  int16_t length = plan.key_length, numeric = plan.numeric ? 1 : 0;
+  std::string expression = spec.expression;
+  call = "OpenNDX";
+  OpenNDX(handle, status, temp, format, unique, expression, length, numeric,
+          kModeCreateReplace | kModeBuffered);
+  if (status != kOk) return status;
+  call = "AddKEY";
+  const int16_t added = AddAll(handle, keys, spec.unique, outcome);
+  int16_t closed = 0;
+  CloseNDX(handle, closed);
+  if (added != kOk) return added;
+  call = "CloseNDX";
+  return closed;
+}
+
+}  // namespace
+
+std::string FitKey(std::string text, int16_t key_length) {
+  text.resize(static_cast<size_t>(key_length), ' ');
+  return text;
+}
+
+std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& spec, std::string& error) {
+  const std::string named = "key expression \"" + spec.expression + "\"";
+  Result<Expression> compiled = Expression::Compile(spec.expression, &table);
+  if (!compiled) {
+    error = named + ": " + std::string(compiled.status().text()) + " (" +
+            std::to_string(compiled.status().code()) + ")";
+    return std::nullopt;
+  }
+  KeyPlan plan{*compiled, compiled->type() == 'N', spec.key_length};
+  if (compiled->type() != 'C' && compiled->type() != 'N') {
+    error = named + " gives neither text nor a number";
+    return std::nullopt;
+  }
+  if (plan.key_length == 0 && plan.numeric) {
+    const Field* field = table.FindField(spec.expression);
+    plan.key_length = field != nullptr && field->type == 'N' ? field->length : kDefaultNumericWidth;
+  } else if (plan.key_length == 0) {
+    Result<std::string> blank = compiled->Evaluate(table.Blank());
+    if (!blank) {
+      error = named + ": " + std::string(blank.status().text()) + " (" +
+              std::to_string(blank.status().code()) + ")";
+      return std::nullopt;
+    }
+    plan.key_length = static_cast<int16_t>(std::min<size_t>(blank->size(), kMaxKeyLength + 1));
+  }
+  if (plan.key_length < 1 || plan.key_length > kMaxKeyLength) {
+    error = named + " gives keys of " + std::to_string(plan.key_length) +
+            " characters; an index key holds 1 to 100";
+    return std::nullopt;
+  }
+  return plan;
+}
+
+bool EvaluateKeys(const Table& table, const KeyPlan& plan, std::vector<KeyedRecord>& keys,
+                  std::string& error) {
+  keys.clear();
+  keys.reserve(static_cast<size_t>(table.record_count()));
+  Progress progress("evaluating keys", table.record_count());
+  RecordRange records = table.Records();
+  for (const Record& record : records) {
+    Result<std::string> key = plan.expression.Evaluate(record);
+    if (!key) {
+      error = "key of record " + std::to_string(static_cast<uint64_t>(record.number())) + ": " +
+              std::string(key.status().text()) + " (" + std::to_string(key.status().code()) + ")";
+      return false;
+    }
+    keys.push_back({plan.numeric ? std::move(*key) : FitKey(std::move(*key), plan.key_length),
+                    record.number()});
+    progress.Update(record.number());
+  }
+  if (!records.status().ok()) {
+    error = "GetREC: " + std::string(records.status().text()) + " (" +
+            std::to_string(records.status().code()) + ")";
+    return false;
+  }
+  return true;
+}
+
+int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
+               const KeySpec& spec, BuildOutcome& outcome) {
+  std::string error;
+  std::optional<KeyPlan> plan = PlanKeys(table, spec, error);
+  if (!plan) return ReportError(table_path, error);
+  std::vector<KeyedRecord> keys;
+  if (!EvaluateKeys(table, *plan, keys, error)) return ReportError(table_path, error);
+  SortKeys(keys, plan->numeric);
+  std::optional<std::string> target = ResolveOrReport(index_path, FileKind::kIndex, false);
+  if (!target) return kExitFailure;
+  const std::string temp = TemporaryBeside(*target, "I.TMP");
+  std::string call;
+  const int16_t status = WriteIndex(temp, spec, *plan, keys, outcome, call);
+  if (status != kOk) {
+    Discard(temp);
+    if (status == kIndexFull) return ReportError(index_path, std::string(kBlockLimitText) + " (150)");
+    return ReportStatus(index_path, call, status);
+  }
+  if (!MoveInPlace(temp, *target)) {
+    Discard(temp);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace orvane::tool
