@@ -140,23 +140,30 @@ bool EvaluateKeys(const Table& table, const KeyPlan& plan, std::vector<KeyedReco
   return true;
 }
 
-int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
-               const KeySpec& spec, BuildOutcome& outcome) {
+int WriteIndexFile(const std::string& table_path, const Table& table, const std::string& temp_path,
+                   const std::string& index_name, const KeySpec& spec, BuildOutcome& outcome) {
   std::string error;
   std::optional<KeyPlan> plan = PlanKeys(table, spec, error);
   if (!plan) return ReportError(table_path, error);
   std::vector<KeyedRecord> keys;
   if (!EvaluateKeys(table, *plan, keys, error)) return ReportError(table_path, error);
   SortKeys(keys, plan->numeric);
+  std::string call;
+  const int16_t status = WriteIndex(temp_path, spec, *plan, keys, outcome, call);
+  if (status == kOk) return kExitOk;
+  Discard(temp_path);
+  if (status == kIndexFull) return ReportError(index_name, std::string(kBlockLimitText) + " (150)");
+  return ReportStatus(index_name, call, status);
+}
+
+int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
+               const KeySpec& spec, BuildOutcome& outcome) {
   std::optional<std::string> target = ResolveOrReport(index_path, FileKind::kIndex, false);
   if (!target) return kExitFailure;
   const std::string temp = TemporaryBeside(*target, "I.TMP");
-  std::string call;
-  const int16_t status = WriteIndex(temp, spec, *plan, keys, outcome, call);
-  if (status != kOk) {
-    Discard(temp);
-    if (status == kIndexFull) return ReportError(index_path, std::string(kBlockLimitText) + " (150)");
-    return ReportStatus(index_path, call, status);
+  if (const int status = WriteIndexFile(table_path, table, temp, index_path, spec, outcome);
+      status != kExitOk) {
+    return status;
   }
   if (!MoveInPlace(temp, *target)) {
     Discard(temp);

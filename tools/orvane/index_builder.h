@@ -59,9 +59,17 @@ struct BuildOutcome {
   uint64_t duplicates_left_out = 0;  // unique index: records whose key an earlier record has
 };
 
+// Writes a new index of every record of the table at `table_path` (open as
+// `table`) at `temp_path`, a name the calls keep as it is; reports under
+// `index_name` and gives an exit status. On failure no file is left at
+// `temp_path`.
+int WriteIndexFile(const std::string& table_path, const Table& table, const std::string& temp_path,
+                   const std::string& index_name, const KeySpec& spec, BuildOutcome& outcome);
+
 // Builds the index `index_path` of every record of the table at
-// `table_path` (already open as `table`). Gives an exit status; on failure
-// nothing is left under the index's name (a previous file there is kept).
+// `table_path` (already open as `table`): WriteIndexFile beside it, then a
+// rename over it. Gives an exit status; on failure nothing is left under the
+// index's name (a previous file there is kept).
 int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
                const KeySpec& spec, BuildOutcome& outcome);
 
