@@ -36,7 +36,10 @@ bool TableSide(const Table& table, const IndexTree& tree, std::vector<KeyAndReco
 }
 
 std::string Quoted(const IndexFacts& facts, const std::string& key) {
-  return "\"" + IndexKeyText(facts, key) + "\"";
+  std::string quoted(1, '"');
+  quoted += IndexKeyText(facts, key);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "index_builder.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "file_swap.h"
 #include "progress.h"
@@ -19,22 +21,50 @@ constexpr int16_t kDefaultNumericWidth = 10;
 constexpr const char* kBlockLimitText =
     "the index would need more than the 65535 blocks its 16-bit block numbers can name";
 
-// Sorts keys as the index orders them: bytes for character keys, values for
-// numeric ones; equal keys keep file order.
-void SortKeys(std::vector<KeyedRecord>& keys, bool numeric) {
+// A key's first eight bytes as a number that orders as they do; a numeric
+// key's value as a number that orders as the value does.
+uint64_t OrderOf(const std::string& key, bool numeric) {
   if (numeric) {
-    std::vector<std::pair<double, size_t>> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = {std::strtod(keys[i].key.c_str(), nullptr), i};
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<KeyedRecord> sorted;
-    sorted.reserve(keys.size());
-    for (const auto& [value, i] : order) sorted.push_back(std::move(keys[i]));
-    keys = std::move(sorted);
-    return;
+    const double value = std::strtod(key.c_str(), nullptr);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
   }
-  std::stable_sort(keys.begin(), keys.end(),
-                   [](const KeyedRecord& a, const KeyedRecord& b) { return a.key < b.key; });
+  uint64_t order = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    order = order << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
+  return order;
+}
+
+// Sorts keys as the index orders them: bytes for character keys, values for
+// numeric ones; equal keys keep file order. Most comparisons settle on a
+// key's first eight bytes, held as one number beside its position.
+void SortKeys(std::vector<KeyedRecord>& keys, bool numeric) {
+  struct Item {
+    uint64_t order;
+    uint32_t at;
+  };
+  std::vector<Item> items(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) items[i] = {OrderOf(keys[i].key, numeric), static_cast<uint32_t>(i)};
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (!numeric) {
+      const std::string& x = keys[a.at].key;
+      const std::string& y = keys[b.at].key;
+      if (x.size() > 8 && y.size() > 8) {
+        const int rest = x.compare(8, std::string::npos, y, 8, std::string::npos);
+        if (rest != 0) return rest < 0;
+      } else if (x != y) {
+        return x < y;
+      }
+    }
+    return a.at < b.at;
+  });
+  std::vector<KeyedRecord> sorted;
+  sorted.reserve(keys.size());
+  for (const Item& item : items) sorted.push_back(std::move(keys[item.at]));
+  keys = std::move(sorted);
 }
 
 // Adds the sorted keys to the open index `handle`; gives the first failing status.

@@ -15,7 +15,10 @@ std::string Location(const Problem& p) {
   std::string where;
   auto add = [&](const char* what, int64_t value) {
     if (value < 0) return;
-    where += (where.empty() ? "" : " ") + std::string(what) + " " + std::to_string(value);
+    if (!where.empty()) where += ' ';
+    where += what;
+    where += ' ';
+    where += std::to_string(value);
   };
   add("block", p.block);
   add("entry", p.entry);
