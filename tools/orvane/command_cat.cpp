@@ -28,25 +28,11 @@ int CatInFileOrder(const std::string& path, const Table& table, Lister& lister) 
   return kExitOk;
 }
 
-int CatInKeyOrder(const std::string& path, const Table& table, const std::string& index_path,
-                  Lister& lister) {
+int CatInKeyOrder(const Table& table, const std::string& index_path, Lister& lister) {
   std::optional<Index> index = OpenIndex(index_path);
   if (!index) return kExitFailure;
-  Progress progress("reading " + path, table.record_count());
-  double done = 0;
   KeyRange keys = index->Keys();
-  for (const Entry& entry : keys) {
-    Result<Record> record = table.Read(entry.record);
-    if (!record) {
-      return ReportStatus(path, "GetREC of record " + std::to_string(entry.record) + " (key \"" +
-                                    entry.key + "\")",
-                          record.status().code());
-    }
-    if (!lister.Emit(*record)) return kExitFailure;
-    progress.Update(++done);
-  }
-  if (!keys.status().ok()) return ReportStatus(index_path, "GetKEY", keys.status().code());
-  return kExitOk;
+  return lister.EmitEntries(table, index_path, keys);
 }
 
 int RunCat(const CatOptions& options) {
@@ -57,7 +43,7 @@ int RunCat(const CatOptions& options) {
   lister->Begin();
   int status = options.order.empty()
                    ? CatInFileOrder(options.table, *table, *lister)
-                   : CatInKeyOrder(options.table, *table, options.order, *lister);
+                   : CatInKeyOrder(*table, options.order, *lister);
   if (!lister->End() || lister->lossy()) status = kExitFailure;
   return status;
 }

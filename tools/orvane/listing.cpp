@@ -8,6 +8,7 @@
 #include <iterator>
 #include <utility>
 
+#include "progress.h"
 #include "report.h"
 
 namespace orvane::tool {
@@ -22,7 +23,7 @@ std::string_view TrimRight(std::string_view text) {
 
 // A number field's text as a plain decimal number ("-.5" becomes "-0.5",
 // "+3" becomes "3"), or an empty text when the layer cannot read it.
-void NumberText(std::string_view stored, std::string& out) {
+void PlainNumber(std::string_view stored, std::string& out) {
   std::string_view text = TrimRight(stored);
   text.remove_prefix(std::min(text.find_first_not_of(' '), text.size()));
   out.clear();
@@ -139,7 +140,7 @@ void Lister::Convert(const Record& record, size_t column) {
   switch (field.type) {
     case 'N': {
       const std::optional<double> number = record.Number(field.number).value_or(std::nullopt);
-      NumberText(stored, scratch);
+      PlainNumber(stored, scratch);
       value = number ? Value{ValueKind::kNumber, scratch}
               : scratch.empty() ? Value{}
                                 : TextValue(scratch);
@@ -188,6 +189,24 @@ bool Lister::Emit(const Record& record) {
   for (size_t i = 0; i < fields_.size(); ++i) Convert(record, i);
   writer_->Row(values_);
   return true;
+}
+
+int Lister::EmitEntries(const Table& table, const std::string& index_path, KeyRange& keys) {
+  Progress progress("reading " + path_, table.record_count());
+  double done = 0;
+  for (const Entry& entry : keys) {
+    Result<Record> record = table.Read(entry.record);
+    if (!record) {
+      return ReportStatus(path_, "GetREC of record " + std::to_string(static_cast<uint64_t>(entry.record)) +
+                                     " (key \"" +
+                                     entry.key + "\" of " + index_path + ")",
+                          record.status().code());
+    }
+    if (!Emit(*record)) return kExitFailure;
+    progress.Update(++done);
+  }
+  if (!keys.status().ok()) return ReportStatus(index_path, "GetKEY", keys.status().code());
+  return kExitOk;
 }
 
 bool Lister::End() {

@@ -43,6 +43,9 @@ class Lister {
   // Writes `record` when it passes --deleted and --where. false after a
   // failure, which it has reported.
   bool Emit(const Record& record);
+  // Emits the records of `keys`, in key order, read from `table`. Gives an
+  // exit status; a key naming no record is a failure.
+  int EmitEntries(const Table& table, const std::string& index_path, KeyRange& keys);
   // Flushes; false (reported) when the output could not be written.
   bool End();
   // Whether some text could not be converted (reported as it was met).

@@ -1,0 +1,169 @@
+// The C++ layer on real files in a fresh temporary directory: tables and
+// indexes that close themselves, typed field reads, the record and key
+// ranges, expressions as values and the status meanings.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "orvane.hpp"
+
+namespace orvane {
+namespace {
+
+using std::chrono::day;
+using std::chrono::month;
+using std::chrono::year;
+using std::chrono::year_month_day;
+
+class CxxLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("orvane_cxx_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    std::filesystem::remove_all(dir_);
+  }
+
+  // PEOPLE.DBF: NAME C10, SALARY N8.2, MARRIED L1, BORN D8 and these rows.
+  Table MakePeople() {
+    Result<Table> table = Table::Create("PEOPLE", kLayoutDbase3,
+                                        {{"NAME", 'C', 10}, {"SALARY", 'N', 8, 2},
+                                         {"MARRIED", 'L', 1}, {"BORN", 'D', 8}});
+    EXPECT_TRUE(table.ok()) << table.status().text();
+    const std::vector<std::vector<std::string>> rows = {
+        {"ANNE", " 1234.50", "T", "19620314"},
+        {"BOB", "   99.00", "?", "19991231"},
+        {"ABEL", "   -7.25", "n", "        "},
+        {"ABBOT", "        ", "F", "20260230"},
+    };
+    for (const auto& row : rows) {
+      Record record = table->Blank();
+      for (size_t i = 0; i < row.size(); ++i) {
+        EXPECT_TRUE(record.Set(static_cast<int16_t>(i + 1), row[i]).ok());
+      }
+      EXPECT_TRUE(table->Append(record).ok());
+    }
+    return std::move(table).value();
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(CxxLayerTest, TypedReadsOfEveryFieldType) {
+  { Table written = MakePeople(); EXPECT_TRUE(written.Close().ok()); }
+  Result<Table> table = Table::Open("people.dbf");
+  ASSERT_TRUE(table.ok()) << table.status().text();
+  EXPECT_EQ(table->record_count(), 4);
+  std::vector<Record> records;
+  for (const Record& record : table->Records()) records.push_back(record);
+  ASSERT_EQ(records.size(), 4u);
+  EXPECT_EQ(*records[0].Text("NAME"), "ANNE");
+  EXPECT_EQ(*records[0].Number("SALARY"), 1234.5);
+  EXPECT_EQ(*records[2].Number(2), -7.25);
+  EXPECT_EQ(*records[3].Number(2), std::nullopt);  // blank
+  EXPECT_EQ(*records[0].Logical("MARRIED"), true);
+  EXPECT_EQ(*records[1].Logical("MARRIED"), std::nullopt);  // "?"
+  EXPECT_EQ(*records[2].Logical("MARRIED"), false);
+  EXPECT_EQ(*records[0].Date("BORN"), year_month_day(year(1962), month(3), day(14)));
+  EXPECT_EQ(*records[2].Date("BORN"), std::nullopt);  // blank
+  EXPECT_EQ(*records[3].Date("BORN"), std::nullopt);  // 30 February
+  EXPECT_EQ(records[3].Text("NOPE").status(), StatusValue(kNoSuchField));
+  EXPECT_EQ(records[0].Set("NAME", "ELEVEN CHARS").code(), kBadFieldLength);
+}
+
+TEST_F(CxxLayerTest, FieldNamesMatchAsTheEngineMatchesThem) {
+  Table table = MakePeople();
+  for (const char* name : {"salary", " SaLary", "SAL ARY"}) {
+    const Field* field = table.FindField(name);
+    ASSERT_NE(field, nullptr) << name;
+    EXPECT_EQ(field->number, 2);
+    EXPECT_EQ(field->offset, 11);
+  }
+  EXPECT_EQ(table.FindField("   "), nullptr);
+}
+
+TEST_F(CxxLayerTest, FailuresAreStatusesWithTheirMeaning) {
+  Result<Table> missing = Table::Open("MISSING.DBF");
+  EXPECT_EQ(missing.status().code(), kDosFileNotFound);
+  EXPECT_EQ(missing.status().text(), "no such file");
+  ASSERT_TRUE(std::filesystem::exists(dir_) && std::filesystem::is_directory(dir_));
+  { std::FILE* f = std::fopen("JUNK.DBF", "wb"); std::fputs("not a table", f); std::fclose(f); }
+  EXPECT_EQ(Table::Open("JUNK.DBF").status().text(), "not a table or header inconsistent");
+  EXPECT_EQ(Index::Open("JUNK.DBF").status().code(), kNotAnIndex);
+}
+
+TEST_F(CxxLayerTest, MovedTableClosesOnceAndAFailedReadIsReported) {
+  Table first = MakePeople();
+  Table second = std::move(first);
+  EXPECT_FALSE(first.is_open());
+  EXPECT_TRUE(first.Close().ok());
+  EXPECT_EQ(second.Read(5).status().code(), kRecordOutOfRange);
+  EXPECT_TRUE(second.Close().ok());
+  EXPECT_FALSE(second.is_open());
+}
+
+TEST_F(CxxLayerTest, IndexRangesInKeyOrderAndFromAPrefix) {
+  Table table = MakePeople();
+  Result<Index> index = Index::Create("NAMES", {"NAME", 10, false, 0, kLayoutDbase3});
+  ASSERT_TRUE(index.ok()) << index.status().text();
+  Result<Expression> key = Expression::Compile("NAME", &table);
+  ASSERT_TRUE(key.ok());
+  for (const Record& record : table.Records()) {
+    ASSERT_TRUE(index->Add(*key->Evaluate(record), record.number()).ok());
+  }
+  std::vector<double> order;
+  for (const Entry& entry : index->Keys()) order.push_back(entry.record);
+  EXPECT_EQ(order, (std::vector<double>{4, 3, 1, 2}));  // ABBOT ABEL ANNE BOB
+  order.clear();
+  KeyRange prefixed = index->KeysFrom("AB");
+  for (const Entry& entry : prefixed) order.push_back(entry.record);
+  EXPECT_TRUE(prefixed.status().ok());
+  EXPECT_EQ(order, (std::vector<double>{4, 3}));
+  int none = 0;
+  for ([[maybe_unused]] const Entry& entry : index->KeysFrom("C")) ++none;
+  EXPECT_EQ(none, 0);
+  EXPECT_TRUE(index->Close().ok());
+  Result<Index> reopened = Index::Open("NAMES.NDX");
+  ASSERT_TRUE(reopened.ok());
+  EXPECT_EQ(reopened->info().expression, "NAME");
+  EXPECT_EQ(reopened->info().key_length, 10);
+}
+
+TEST_F(CxxLayerTest, ExpressionsAreValues) {
+  Table table = MakePeople();
+  Result<Expression> compiled = Expression::Compile("SALARY * 2", &table);
+  ASSERT_TRUE(compiled.ok());
+  const Expression copy = *compiled;
+  EXPECT_EQ(copy.type(), 'N');
+  EXPECT_EQ(*copy.Evaluate(*table.Read(1)), " 2469");
+  Result<Expression> test = Expression::Compile("MARRIED .AND. SALARY > 100", &table);
+  ASSERT_TRUE(test.ok());
+  EXPECT_EQ(*test->Test(*table.Read(1)), true);
+  EXPECT_EQ(*test->Test(*table.Read(2)), false);
+  EXPECT_EQ(*Expression::Compile("'A' + 'B'")->Evaluate(), "AB");
+  EXPECT_EQ(Expression::Compile("'open").status().code(), kUnclosedString);
+}
+
+TEST(StatusText, EveryCodeHasAMeaning) {
+  for (int16_t code : {0, 2, 3, 4, 5, 6, 39, 80, 100, 101, 102, 103, 104, 105, 106, 107, 109,
+                       110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124,
+                       125, 126, 127, 129, 130, 132, 133, 134, 136, 137, 138, 139, 140, 141, 142,
+                       143, 144, 145, 146, 147, 148, 149, 150}) {
+    EXPECT_NE(StatusText(code), "unknown status") << code;
+  }
+  EXPECT_EQ(StatusText(kNotATable), "not a table or header inconsistent");
+  for (int16_t code : {-1, 1, 99, 108, 151, 32767}) EXPECT_EQ(StatusText(code), "unknown status");
+}
+
+}  // namespace
+}  // namespace orvane

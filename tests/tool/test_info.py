@@ -1,0 +1,34 @@
+"""`orvane info`: a table's layout and counts (header and file), deleted
+records, fields; text for people and one JSON object per file."""
+
+
+def test_table_facts_as_json(work, xbase_table, pydbf_table):
+    facts = work.ok('info', xbase_table, pydbf_table, '--json').json_lines()
+    assert list(facts[0]) == ['file', 'kind', 'layout', 'memo', 'records', 'records_in_file',
+                              'deleted', 'record_length', 'header_length', 'last_update', 'fields']
+    assert [(f['file'], f['memo'], f['records'], f['deleted'], f['record_length'])
+            for f in facts] == [('xb.dbf', False, 4, 1, 51), ('PY.DBF', True, 4, 1, 41)]
+    assert facts[0]['fields'][2] == {'number': 3, 'name': 'SALARY', 'type': 'N', 'length': 9,
+                                     'decimals': 2}
+
+
+def test_table_facts_as_text(work, xbase_table):
+    out = work.ok('info', xbase_table).out.splitlines()
+    assert out[0] == 'xb.dbf: table, dBASE III layout'
+    assert '  deleted:           1' in out
+    assert '    3  SALARY      N          9         2' in out
+
+
+def test_a_file_cut_short_holds_fewer_records_than_its_header_says(work, xbase_table):
+    path = work.path / xbase_table
+    path.write_bytes(path.read_bytes()[:-60])
+    facts = work.ok('info', xbase_table, '--json').json_lines()[0]
+    assert (facts['records'], facts['records_in_file']) == (4, 2)
+
+
+def test_info_goes_on_after_a_bad_file(work, xbase_table):
+    work.write('junk.dbf', 'not a table at all')
+    result = work.run('info', 'junk.dbf', xbase_table, '--json')
+    assert result.code == 2
+    assert result.err == 'orvane: junk.dbf: OpenDBF: not a table or header inconsistent (115)\n'
+    assert [f['file'] for f in result.json_lines()] == [xbase_table]
