@@ -26,6 +26,17 @@ def test_perl_walks_what_index_builds(place):
     assert walked == expected
     info = place.ok('check', 'P.DBF', 'P.NDX')
     assert 'P.NDX: ok, 250 keys' in info.out
+    # Written under a temporary name and renamed: nothing else is left.
+    assert sorted(p.name for p in place.path.iterdir()) == ['P.DBF', 'P.NDX']
+
+
+def test_names_resolve_as_the_calls_resolve_them(place):
+    place.write('addr.dbf', table_bytes(PEOPLE_FIELDS, people_rows(30)))
+    place.ok('index', 'ADDR', 'names', '--key', 'NAME')
+    assert (place.path / 'NAMES.NDX').exists()
+    place.ok('index', 'addr.dbf', 'names.ndx', '--key', 'PAY')  # replaces NAMES.NDX
+    assert sorted(p.name for p in place.path.iterdir()) == ['NAMES.NDX', 'addr.dbf']
+    assert place.run('check', 'Addr', 'Names').code == 0
 
 
 def test_deep_index_passes_check(place):

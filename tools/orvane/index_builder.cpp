@@ -105,6 +105,11 @@ int16_t WriteIndex(const std::string& temp, const KeySpec& spec, const KeyPlan& 
   return closed;
 }
 
+// "meaning (status)".
+std::string Meaning(int16_t status) {
+  return std::string(StatusValue(status).text()) + " (" + std::to_string(status) + ")";
+}
+
 }  // namespace
 
 std::string FitKey(std::string text, int16_t key_length) {
@@ -116,8 +121,7 @@ std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& spec, std::st
   const std::string named = "key expression \"" + spec.expression + "\"";
   Result<Expression> compiled = Expression::Compile(spec.expression, &table);
   if (!compiled) {
-    error = named + ": " + std::string(compiled.status().text()) + " (" +
-            std::to_string(compiled.status().code()) + ")";
+    error = named + ": " + Meaning(compiled.status().code());
     return std::nullopt;
   }
   KeyPlan plan{*compiled, compiled->type() == 'N', spec.key_length};
@@ -131,8 +135,7 @@ std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& spec, std::st
   } else if (plan.key_length == 0) {
     Result<std::string> blank = compiled->Evaluate(table.Blank());
     if (!blank) {
-      error = named + ": " + std::string(blank.status().text()) + " (" +
-              std::to_string(blank.status().code()) + ")";
+      error = named + ": " + Meaning(blank.status().code());
       return std::nullopt;
     }
     plan.key_length = static_cast<int16_t>(std::min<size_t>(blank->size(), kMaxKeyLength + 1));
@@ -150,22 +153,24 @@ bool EvaluateKeys(const Table& table, const KeyPlan& plan, std::vector<KeyedReco
   keys.clear();
   keys.reserve(static_cast<size_t>(table.record_count()));
   Progress progress("evaluating keys", table.record_count());
-  RecordRange records = table.Records();
-  for (const Record& record : records) {
-    Result<std::string> key = plan.expression.Evaluate(record);
-    if (!key) {
-      error = "key of record " + std::to_string(static_cast<uint64_t>(record.number())) + ": " +
-              std::string(key.status().text()) + " (" + std::to_string(key.status().code()) + ")";
+  // The calls themselves, with one record and one result string reused: at
+  // half a million records the C++ layer's copies per record show.
+  std::string record, key;
+  int16_t status = 0;
+  for (double n = 1; n <= table.record_count(); ++n) {
+    GetREC(table.handle(), status, n, record);
+    if (status != kOk) {
+      error = "record " + std::to_string(static_cast<uint64_t>(n)) + ": GetREC: " + Meaning(status);
       return false;
     }
-    keys.push_back({plan.numeric ? std::move(*key) : FitKey(std::move(*key), plan.key_length),
-                    record.number()});
-    progress.Update(record.number());
-  }
-  if (!records.status().ok()) {
-    error = "GetREC: " + std::string(records.status().text()) + " (" +
-            std::to_string(records.status().code()) + ")";
-    return false;
+    EvalEXP(status, plan.expression.code(), n, record, key);
+    if (status != kOk) {
+      error = "key of record " + std::to_string(static_cast<uint64_t>(n)) + ": " +
+              "EvalEXP: " + Meaning(status);
+      return false;
+    }
+    keys.push_back({plan.numeric ? key : FitKey(key, plan.key_length), n});
+    progress.Update(n);
   }
   return true;
 }
