@@ -1,7 +1,8 @@
 // Orvane: inspecting index and table files from their bytes, without the
 // limits of the seventeen calls: an index's facts (layout, key, sizes, number
 // of keys, depth, the damage mark), a walk of its tree that checks every rule
-// a sound tree keeps, and the checks of a table's header, length and records.
+// a sound tree keeps, the checks of a table's header, length and records,
+// and the mending of a table's record count and end mark.
 //
 // Files are named as the calls name them: blanks dropped, matched without
 // regard to case, .NDX or .DBF added to a name without a dot, at most 127
@@ -49,7 +50,8 @@ enum class ProblemKind : int16_t {
   kEndMark,             // the end-of-file byte missing or wrong
   kDeletionFlag,        // a deletion flag other than " " or "*"
   kFieldBytes,          // field bytes that are not what the field's type allows
-  // An index against its table.
+  // An index against its table (for programs that compare the two, such as
+  // `orvane check`).
   kKeyExpression,       // the index's key expression does not compile over the table
   kMissingKey,          // a record's key is not in the index with its record number
   kExtraEntry,          // an entry that no record's key accounts for
