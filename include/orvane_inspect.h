@@ -200,6 +200,12 @@ struct TableReport {
 //  - a DOS code when the file cannot be read.
 [[nodiscard]] Status CheckTable(const std::string& path, TableReport& report);
 
+// The facts of the table at `path` from its header and its length, without
+// looking at the records: kOk when the calls would accept its header;
+// kNotATable when they would not (or the first byte names neither layout);
+// a DOS code when the file cannot be read. `facts` is filled on kOk only.
+[[nodiscard]] Status ReadTableFacts(const std::string& path, TableFacts& facts);
+
 // Mends the table at `path` in place: the header's record count becomes the
 // number of whole records the file holds, and the end mark is written right
 // after them; a cut-short last record and anything after it are cut off.

@@ -1,6 +1,7 @@
 // CheckTable: a table's header, its record count against the file's length,
 // and every whole record's deletion flag and field bytes, read in runs of
-// records through a fixed buffer.
+// records through a fixed buffer; and ReadTableFacts, the same without the
+// records.
 #include <algorithm>
 #include <iterator>
 #include <string_view>
@@ -166,6 +167,12 @@ void CheckLength(const TableFacts& f, ProblemList& problems) {
 }
 
 }  // namespace
+
+Status ReadTableFacts(const std::string& path, TableFacts& facts) {
+  inspect::TableHeader header;
+  std::string resolved;
+  return inspect::LoadAcceptedTable(path, header, facts, resolved);
+}
 
 Status CheckTable(const std::string& path, TableReport& report) {
   inspect::ReadOnlyFile file;

@@ -203,4 +203,18 @@ Status MeasureRecords(const ReadOnlyFile& file, TableFacts& facts) {
   return kOk;
 }
 
+Status LoadAcceptedTable(const std::string& name, TableHeader& header, TableFacts& facts,
+                         std::string& path) {
+  ReadOnlyFile file;
+  if (Status s = file.Open(name, FileKind::kTable); s != kOk) return s;
+  TableReport report;
+  ProblemList problems(report);
+  if (Status s = ReadTableHeader(file, header, report.facts, problems); s != kOk) return s;
+  if (!header.accepted) return kNotATable;
+  if (Status s = MeasureRecords(file, report.facts); s != kOk) return s;
+  facts = std::move(report.facts);
+  path = file.path();
+  return kOk;
+}
+
 }  // namespace orvane::inspect

@@ -44,6 +44,12 @@ struct TableHeader {
 // file's length and its last byte.
 [[nodiscard]] Status MeasureRecords(const ReadOnlyFile& file, TableFacts& facts);
 
+// Opens the table `name`, reads its header and measures its records, for
+// code that needs a table the calls would accept: kNotATable when they would
+// not. `path` receives the path the name resolved to.
+[[nodiscard]] Status LoadAcceptedTable(const std::string& name, TableHeader& header,
+                                       TableFacts& facts, std::string& path);
+
 }  // namespace orvane::inspect
 
 #endif  // ORVANE_ENGINE_INSPECT_TABLE_INSPECT_H_

@@ -43,19 +43,10 @@ Status WriteRepair(const std::string& path, const inspect::TableHeader& header,
 }  // namespace
 
 Status RepairTable(const std::string& name, TableFacts& before) {
-  TableReport report;
   inspect::TableHeader header;
+  TableFacts f;
   std::string path;
-  {
-    inspect::ReadOnlyFile file;
-    if (Status s = file.Open(name, FileKind::kTable); s != kOk) return s;
-    path = file.path();
-    inspect::ProblemList problems(report);
-    if (Status s = inspect::ReadTableHeader(file, header, report.facts, problems); s != kOk) return s;
-    if (!header.accepted) return kNotATable;
-    if (Status s = inspect::MeasureRecords(file, report.facts); s != kOk) return s;
-  }
-  const TableFacts& f = report.facts;
+  if (Status s = inspect::LoadAcceptedTable(name, header, f, path); s != kOk) return s;
   before = f;
   const uint64_t limit = f.layout == kLayoutDbase2 ? table::kDb2MaxRecordCount : UINT32_MAX;
   if (f.whole_records > limit) return kRecordOutOfRange;

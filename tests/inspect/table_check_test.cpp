@@ -237,6 +237,26 @@ TEST_F(TableCheckTest, RepairSetsTheCountAndTheEnd) {
   EXPECT_EQ(U16At(ReadFile("F2.DBF"), 1), 2);
 }
 
+TEST_F(TableCheckTest, FactsWithoutTheRecordsAreTheCheckFacts) {
+  Bytes file = Dbase3File(kFields, kRecords);
+  file[kHeader + 14] = 'x';  // a record problem the facts do not look for
+  file.pop_back();
+  WriteFile("T.DBF", file);
+  TableFacts facts;
+  ASSERT_EQ(ReadTableFacts("t", facts), kOk);
+  const TableReport r = Check("T.DBF");
+  EXPECT_EQ(facts.whole_records, r.facts.whole_records);
+  EXPECT_EQ(facts.header_length, r.facts.header_length);
+  EXPECT_EQ(facts.record_count, 3u);
+  EXPECT_FALSE(facts.end_mark);
+  EXPECT_EQ(facts.fields.size(), 4u);
+  PutU16(file, 10, 4097);
+  WriteFile("T.DBF", file);
+  TableFacts refused;
+  EXPECT_EQ(ReadTableFacts("T.DBF", refused), kNotATable);
+  EXPECT_EQ(ReadTableFacts("NONE.DBF", refused), kDosFileNotFound);
+}
+
 TEST_F(TableCheckTest, RepairLeavesACleanTableAsItIs) {
   const Bytes good = Dbase3File(kFields, kRecords);
   WriteFile("G.DBF", good);

@@ -25,13 +25,14 @@ struct CheckOptions {
 // The worse of two exit statuses (failure over problems over success).
 int Worse(int a, int b) { return std::max(a, b); }
 
-int CheckOneIndex(const std::string& path, const std::optional<Table>& table, bool json) {
+int CheckOneIndex(const std::string& path, const std::string& table_file,
+                  const std::optional<Table>& table, bool json) {
   IndexTree tree;
   if (const Status s = CheckIndexTree(path, tree); s != kOk) {
     return ReportStatus(path, "cannot check it", s);
   }
   std::vector<Problem> problems = tree.problems;
-  if (problems.empty() && table) CheckAgreement(*table, tree, problems);
+  if (problems.empty() && table) CheckAgreement(table_file, *table, tree, problems);
   PrintProblems(path, problems, json);
   if (!json && problems.empty()) {
     std::printf("%s: ok, %llu keys, depth %d\n", path.c_str(),
@@ -62,7 +63,7 @@ int RunCheck(const CheckOptions& options) {
                  opened.status().code());
   }
   for (const std::string& index : options.indexes) {
-    status = Worse(status, CheckOneIndex(index, table, options.json));
+    status = Worse(status, CheckOneIndex(index, options.table, table, options.json));
   }
   return status;
 }

@@ -80,8 +80,8 @@ int WriteAll(const PackOptions& options, const std::vector<IndexFacts>& facts,
     const std::string suffix = std::to_string(i) + "I.TMP";
     pending.push_back({TemporaryBeside(*target, suffix.c_str()), *target});
     BuildOutcome outcome;
-    if (const int s = WriteIndexFile(options.table, *packed, pending.back().temp, options.indexes[i],
-                                     SpecOf(facts[i]), outcome);
+    if (const int s = WriteIndexFile(options.table, pending[0].temp, *packed, pending.back().temp,
+                                     options.indexes[i], SpecOf(facts[i]), outcome);
         s != kExitOk) {
       return s;
     }

@@ -12,12 +12,12 @@ namespace {
 using KeyAndRecord = std::pair<std::string, uint32_t>;
 
 // The table's side: each record's key in the index's stored form.
-bool TableSide(const Table& table, const IndexTree& tree, std::vector<KeyAndRecord>& side,
-               std::vector<Problem>& problems) {
+bool TableSide(const std::string& file, const Table& table, const IndexTree& tree,
+               std::vector<KeyAndRecord>& side, std::vector<Problem>& problems) {
   std::string error;
   const std::optional<KeyPlan> plan = PlanKeys(table, SpecOf(tree.facts), error);
   std::vector<KeyedRecord> keys;
-  if (!plan || !EvaluateKeys(table, *plan, keys, error)) {
+  if (!plan || !EvaluateKeys(file, table, *plan, keys, error)) {
     problems.push_back({ProblemKind::kKeyExpression, -1, -1, -1, error});
     return false;
   }
@@ -54,9 +54,10 @@ KeySpec SpecOf(const IndexFacts& facts) {
   return spec;
 }
 
-void CheckAgreement(const Table& table, const IndexTree& tree, std::vector<Problem>& problems) {
+void CheckAgreement(const std::string& file, const Table& table, const IndexTree& tree,
+                    std::vector<Problem>& problems) {
   std::vector<KeyAndRecord> wanted;
-  if (!TableSide(table, tree, wanted, problems)) return;
+  if (!TableSide(file, table, tree, wanted, problems)) return;
   std::vector<KeyAndRecord> held;
   held.reserve(tree.entries.size());
   for (const IndexEntry& e : tree.entries) held.emplace_back(e.key, e.record);

@@ -15,9 +15,11 @@ namespace orvane::tool {
 // The spec that rebuilds an index with the facts it has now.
 KeySpec SpecOf(const IndexFacts& facts);
 
-// Adds to `problems` what keeps `tree` from agreeing with `table`. A unique
-// index holds the first record of each key only, as AddKEY leaves it.
-void CheckAgreement(const Table& table, const IndexTree& tree, std::vector<Problem>& problems);
+// Adds to `problems` what keeps `tree` from agreeing with `table`, the table
+// file `file` open. A unique index holds the first record of each key only,
+// as AddKEY leaves it.
+void CheckAgreement(const std::string& file, const Table& table, const IndexTree& tree,
+                    std::vector<Problem>& problems);
 
 }  // namespace orvane::tool
 

@@ -1,4 +1,5 @@
-// The index builder: keys evaluated per record, sorted, and added in order
+// The index builder: keys evaluated per record (the records read from the
+// table file in runs, the keys through EvalEXP), sorted, and added in order
 // to a new index in buffered mode under a temporary name.
 #include "index_builder.h"
 
@@ -6,8 +7,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "file_swap.h"
+#include "orvane_inspect.h"
 #include "progress.h"
 #include "report.h"
 
@@ -15,6 +18,8 @@ namespace orvane::tool {
 namespace {
 
 constexpr int16_t kMaxKeyLength = 100;
+// Bytes of records read at a time.
+constexpr size_t kReadBuffer = 64 * 1024;
 // The display width of a numeric key whose expression is not one N field.
 constexpr int16_t kDefaultNumericWidth = 10;
 // What the layout's 16-bit block numbers allow, for the index-full message.
@@ -148,40 +153,54 @@ std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& spec, std::st
   return plan;
 }
 
-bool EvaluateKeys(const Table& table, const KeyPlan& plan, std::vector<KeyedRecord>& keys,
-                  std::string& error) {
+bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& plan,
+                  std::vector<KeyedRecord>& keys, std::string& error) {
+  TableFacts facts;
+  std::string path;
+  Status s = ResolvePath(file, FileKind::kTable, true, path);
+  if (s == kOk) s = ReadTableFacts(file, facts);
+  if (s != kOk) {
+    error = "reading its records: " + Meaning(s);
+    return false;
+  }
+  const auto count = static_cast<uint64_t>(std::min<double>(table.record_count(), static_cast<double>(facts.whole_records)));
   keys.clear();
-  keys.reserve(static_cast<size_t>(table.record_count()));
-  Progress progress("evaluating keys", table.record_count());
-  // The calls themselves, with one record and one result string reused: at
-  // half a million records the C++ layer's copies per record show.
-  std::string record, key;
-  int16_t status = 0;
-  for (double n = 1; n <= table.record_count(); ++n) {
-    GetREC(table.handle(), status, n, record);
-    if (status != kOk) {
-      error = "record " + std::to_string(static_cast<uint64_t>(n)) + ": GetREC: " + Meaning(status);
+  keys.reserve(static_cast<size_t>(count));
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(facts.header_length));
+  const size_t per_read = std::max<size_t>(1, kReadBuffer / facts.record_length);
+  std::string buffer(per_read * facts.record_length, '\0'), record, key;
+  Progress progress("evaluating keys", static_cast<double>(count));
+  for (uint64_t first = 1; first <= count; first += per_read) {
+    const size_t run = static_cast<size_t>(std::min<uint64_t>(per_read, count - first + 1));
+    if (!in.read(buffer.data(), static_cast<std::streamsize>(run * facts.record_length))) {
+      error = "reading its records: the file ended early";
       return false;
     }
-    EvalEXP(status, plan.expression.code(), n, record, key);
-    if (status != kOk) {
-      error = "key of record " + std::to_string(static_cast<uint64_t>(n)) + ": " +
-              "EvalEXP: " + Meaning(status);
-      return false;
+    for (size_t i = 0; i < run; ++i) {
+      const double n = static_cast<double>(first + i);
+      record.assign(buffer, i * facts.record_length, facts.record_length);
+      int16_t status = 0;
+      EvalEXP(status, plan.expression.code(), n, record, key);
+      if (status != kOk) {
+        error = "key of record " + std::to_string(first + i) + ": EvalEXP: " + Meaning(status);
+        return false;
+      }
+      keys.push_back({plan.numeric ? key : FitKey(key, plan.key_length), n});
+      progress.Update(n);
     }
-    keys.push_back({plan.numeric ? key : FitKey(key, plan.key_length), n});
-    progress.Update(n);
   }
   return true;
 }
 
-int WriteIndexFile(const std::string& table_path, const Table& table, const std::string& temp_path,
-                   const std::string& index_name, const KeySpec& spec, BuildOutcome& outcome) {
+int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
+                   const std::string& temp_path, const std::string& index_name,
+                   const KeySpec& spec, BuildOutcome& outcome) {
   std::string error;
   std::optional<KeyPlan> plan = PlanKeys(table, spec, error);
-  if (!plan) return ReportError(table_path, error);
+  if (!plan) return ReportError(table_name, error);
   std::vector<KeyedRecord> keys;
-  if (!EvaluateKeys(table, *plan, keys, error)) return ReportError(table_path, error);
+  if (!EvaluateKeys(file, table, *plan, keys, error)) return ReportError(table_name, error);
   SortKeys(keys, plan->numeric);
   std::string call;
   const int16_t status = WriteIndex(temp_path, spec, *plan, keys, outcome, call);
@@ -196,7 +215,7 @@ int BuildIndex(const std::string& table_path, const Table& table, const std::str
   std::optional<std::string> target = ResolveOrReport(index_path, FileKind::kIndex, false);
   if (!target) return kExitFailure;
   const std::string temp = TemporaryBeside(*target, "I.TMP");
-  if (const int status = WriteIndexFile(table_path, table, temp, index_path, spec, outcome);
+  if (const int status = WriteIndexFile(table_path, table_path, table, temp, index_path, spec, outcome);
       status != kExitOk) {
     return status;
   }

@@ -48,10 +48,12 @@ std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& spec, std::st
 std::string FitKey(std::string text, int16_t key_length);
 
 // The key of every record 1..count in file order (character keys fitted to
-// the key length); gives false and says why in `error` when a record cannot
-// be read or its key evaluated.
-bool EvaluateKeys(const Table& table, const KeyPlan& plan, std::vector<KeyedRecord>& keys,
-                  std::string& error);
+// the key length), the records read straight from `file`, the table file
+// `table` has open (only those the file holds, should the count run past
+// its end); gives false and says why in `error` when the file cannot be read
+// or a key cannot be evaluated.
+bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& plan,
+                  std::vector<KeyedRecord>& keys, std::string& error);
 
 // What a build did.
 struct BuildOutcome {
@@ -59,12 +61,13 @@ struct BuildOutcome {
   uint64_t duplicates_left_out = 0;  // unique index: records whose key an earlier record has
 };
 
-// Writes a new index of every record of the table at `table_path` (open as
-// `table`) at `temp_path`, a name the calls keep as it is; reports under
-// `index_name` and gives an exit status. On failure no file is left at
-// `temp_path`.
-int WriteIndexFile(const std::string& table_path, const Table& table, const std::string& temp_path,
-                   const std::string& index_name, const KeySpec& spec, BuildOutcome& outcome);
+// Writes a new index of every record of the table `file` (open as `table`;
+// reported as `table_name`) at `temp_path`, a name the calls keep as it is;
+// reports under `index_name` and gives an exit status. On failure no file is
+// left at `temp_path`.
+int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
+                   const std::string& temp_path, const std::string& index_name,
+                   const KeySpec& spec, BuildOutcome& outcome);
 
 // Builds the index `index_path` of every record of the table at
 // `table_path` (already open as `table`): WriteIndexFile beside it, then a
