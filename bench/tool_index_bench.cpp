@@ -96,7 +96,9 @@ double RunTool(const std::vector<std::string>& args) {
     std::fprintf(stderr, "orvane %s failed (%d)\n", args[0].c_str(), status);
     std::exit(1);
   }
-  auto ns = [](const timeval& t) { return t.tv_sec * 1e9 + t.tv_usec * 1e3; };
+  auto ns = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+  };
   return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 

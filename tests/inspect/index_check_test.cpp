@@ -73,7 +73,7 @@ TEST_F(IndexCheckTest, EachDamageIsReportedWhereItIs) {
        [&](Bytes& b, const Shape& s, const Path& p) {
          // The first leaf's last key and its separator both rise above the
          // next leaf's keys: each node is in order, the leaves are not.
-         const uint8_t last = b[512u * p.leaf] - 1u;
+         const auto last = static_cast<uint8_t>(b[512u * p.leaf] - 1u);
          put_key(b, s.Key(p.leaf, last), "9998");
          put_key(b, s.Key(p.branch, 0), "9998");
          return int64_t{-1};
