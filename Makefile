@@ -2,7 +2,10 @@
 #   make demo   builds and runs the guided tour (dbtour)
 #   make test   builds and runs every test
 # Both install what they need first. SANITIZE=1 builds with AddressSanitizer
-# and UndefinedBehaviorSanitizer into a build directory of its own.
+# and UndefinedBehaviorSanitizer into a build directory of its own; WERROR=1
+# turns compiler warnings into errors (CI does).
+# `make install PREFIX=...` installs the library, its headers and programs;
+# `make package` builds its Debian package.
 
 ifdef SANITIZE
 BUILD ?= build-sanitize
@@ -11,9 +14,14 @@ else
 BUILD ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
 endif
+ifdef WERROR
+CMAKE_FLAGS += -DORVANE_WERROR=ON
+else
+CMAKE_FLAGS += -DORVANE_WERROR=OFF
+endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench fuzz clean
+.PHONY: all deps configure build test demo bench fuzz clean install package
 
 all: build
 
@@ -29,13 +37,23 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Installs the headers, libraries, CMake and pkg-config files and programs
+# under PREFIX; `make package` builds the Debian package into $(BUILD).
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 demo: build
 	@$(BUILD)/demo/dbtour
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target orvane_bench
-	@for b in build-bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done; true
+	@for b in build-bench/bench/*_bench; do [ -x "$$b" ] && "$$b"; done | tee build-bench/results.txt
+	@/usr/bin/python3 bench/summary.py bench/goals.tsv build-bench/results.txt
 
 # Runs every fuzz target for FUZZ_SECONDS, starting from its seed corpus in
 # fuzz/corpus/; what it finds is written to build-fuzz/artifacts/.

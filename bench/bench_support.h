@@ -21,7 +21,7 @@ namespace orvane::bench {
 inline double CpuNanoseconds() {
   timespec t{};
   ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return t.tv_sec * 1e9 + t.tv_nsec;
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
 inline std::string& PhaseFilter() {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench_support.h"
 #include "orvane.h"
 
 namespace {
@@ -94,7 +94,7 @@ int16_t MakeTable(std::vector<std::string>& records) {
   for (uint32_t i = 0; i < kRecords; ++i) {
     std::snprintf(record, sizeof record, " %-8s%-12s%-21s%-13s%-3s%-6s%-13s%10.2f",
                   kFirst[random() % 7], kLast[random() % 6], "1 MAIN STREET", "SPRINGFIELD",
-                  "CA", "90210", "(555)123-4567", (random() % 1000000) / 100.0);
+                  "CA", "90210", "(555)123-4567", static_cast<double>(random() % 1000000) / 100.0);
     double number = 0;
     orvane::PutREC(handle, status, number, record);
     Check("PutREC", status);

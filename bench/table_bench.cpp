@@ -21,7 +21,7 @@
 
 #include <shapefil.h>
 
-#include "bench/bench_support.h"
+#include "bench_support.h"
 #include "orvane.h"
 
 namespace {

@@ -2,7 +2,12 @@
 // in a child process, its CPU time (user + system) per record, beside
 // SQLite's CREATE INDEX and PRAGMA integrity_check on the same keys measured
 // in the same run. The table: 500,000 records of 77 bytes (seven character
-// fields) whose 12-character last names are the key.
+// fields) whose 12-character last names are the key. Lines, each peer's on
+// a line of its own:
+//   tool-index N ns_per_record          orvane index on LNAME
+//   tool-index-sqlite N ns_per_record   SQLite CREATE INDEX on the same keys
+//   tool-check N ns_per_record          orvane check of the table and index
+//   tool-check-sqlite N ns_per_record   SQLite PRAGMA integrity_check
 //   tool_index_bench [PHASE]
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -17,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench_support.h"
 
 namespace {
 
@@ -128,15 +133,15 @@ void SqlitePhases(const std::vector<std::string>& names) {
   }
   sqlite3_finalize(insert);
   Check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), "commit");
-  if (orvane::bench::PhaseSelected("sqlite-create-index")) {
+  if (orvane::bench::PhaseSelected("tool-index-sqlite")) {
     const double start = orvane::bench::CpuNanoseconds();
     Check(db, sqlite3_exec(db, "CREATE INDEX tl ON t(lname)", nullptr, nullptr, nullptr), "index");
-    Print("sqlite-create-index", orvane::bench::CpuNanoseconds() - start);
+    Print("tool-index-sqlite", orvane::bench::CpuNanoseconds() - start);
   }
-  if (orvane::bench::PhaseSelected("sqlite-integrity-check")) {
+  if (orvane::bench::PhaseSelected("tool-check-sqlite")) {
     const double start = orvane::bench::CpuNanoseconds();
     Check(db, sqlite3_exec(db, "PRAGMA integrity_check", nullptr, nullptr, nullptr), "check");
-    Print("sqlite-integrity-check", orvane::bench::CpuNanoseconds() - start);
+    Print("tool-check-sqlite", orvane::bench::CpuNanoseconds() - start);
   }
   sqlite3_close(db);
 }
@@ -148,15 +153,15 @@ int main(int argc, char** argv) {
   orvane::bench::WorkDirectory work("tool-index");
   const std::vector<std::string> names = LastNames();
   WriteTable(names);
-  if (orvane::bench::PhaseSelected("orvane-index")) {
-    Print("orvane-index", RunTool({"index", "ADDR.DBF", "LNAME.NDX", "--key", "LNAME"}));
+  if (orvane::bench::PhaseSelected("tool-index")) {
+    Print("tool-index", RunTool({"index", "ADDR.DBF", "LNAME.NDX", "--key", "LNAME"}));
   }
   orvane::bench::InChild([&] { SqlitePhases(names); });
-  if (orvane::bench::PhaseSelected("orvane-check")) {
-    if (!orvane::bench::PhaseSelected("orvane-index")) {
+  if (orvane::bench::PhaseSelected("tool-check")) {
+    if (!orvane::bench::PhaseSelected("tool-index")) {
       (void)RunTool({"index", "ADDR.DBF", "LNAME.NDX", "--key", "LNAME"});
     }
-    Print("orvane-check", RunTool({"check", "ADDR.DBF", "LNAME.NDX"}));
+    Print("tool-check", RunTool({"check", "ADDR.DBF", "LNAME.NDX"}));
   }
   return 0;
 }

@@ -4,9 +4,9 @@
 //
 // The library creates its files in the current directory under their DOS
 // names (blanks dropped, letters in upper case, as in ADDRDBF@.DMO), and finds
-// them again on a case-sensitive file system by comparing DOS forms. DEL finds
-// the file the same way: the entry whose name is exactly the DOS form first,
-// else the first entry, in byte order, whose DOS form equals it.
+// them again on a case-sensitive file system by comparing DOS forms. DEL asks
+// the library which file a name stands for (orvane::FindFile), so it removes
+// the file the library would open.
 #ifndef ORVANE_DEMO_COMMAND_SHELL_H_
 #define ORVANE_DEMO_COMMAND_SHELL_H_
 
@@ -29,10 +29,6 @@ class CommandShell {
   // Runs "DEL name" (the verb in any case, blanks around the name ignored).
   ShellResult Run(const std::string& command);
 };
-
-// The DOS form of a name: blanks dropped, bit 5 cleared on every byte from
-// 0x61 up (so a-z become A-Z).
-std::string DosName(const std::string& name);
 
 }  // namespace orvane::demo
 

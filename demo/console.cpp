@@ -1,9 +1,8 @@
 // The host's screen statements and number formats.
-#include "demo/console.h"
+#include "console.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace orvane::demo {
 namespace {
@@ -66,19 +65,6 @@ std::string Console::ReadLine() {
   column_ = Screen::kColumns + 1;  // the entry ends its line
   EndLine();
   return entry;
-}
-
-std::string NumberText(double value) {
-  if (std::isnan(value)) return " NaN";
-  char text[40];
-  if (std::fabs(value) < 1e15 && value == std::trunc(value)) {
-    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(std::fabs(value)));
-  } else {
-    std::snprintf(text, sizeof text, "%.15G", std::fabs(value));
-  }
-  std::string digits = text;
-  if (digits.size() > 1 && digits[0] == '0' && digits[1] == '.') digits.erase(0, 1);
-  return (std::signbit(value) && value != 0 ? "-" : " ") + digits;
 }
 
 std::string PrintedNumber(double value) { return NumberText(value) + " "; }

@@ -11,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "demo/screen.h"
+#include "orvane_text.h"
+#include "screen.h"
 
 namespace orvane::demo {
 
@@ -52,10 +53,8 @@ class Console {
   int column_ = 1;  // 81 after a print that filled the row: the next one wraps
 };
 
-// The host's text for a number: a leading blank for non-negative values, "-"
-// otherwise, no trailing zeros ("1", "8", "-3", "2.5").
-std::string NumberText(double value);
-// A number printed by the host's print statement: NumberText and a blank.
+// A number printed by the host's print statement: the host's number text
+// (orvane::NumberText) and a blank.
 std::string PrintedNumber(double value);
 // `value` rounded to a whole number, with commas between thousands,
 // right-aligned in `width` columns; "%" and the digits when it does not fit

@@ -1,5 +1,5 @@
 // Code page 437 to Unicode and back.
-#include "demo/cp437.h"
+#include "cp437.h"
 
 #include <array>
 

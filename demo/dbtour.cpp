@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "demo/command_shell.h"
-#include "demo/terminal_screen.h"
-#include "demo/tour.h"
+#include "command_shell.h"
+#include "terminal_screen.h"
+#include "tour.h"
 
 int main() {
   using orvane::demo::TourEnding;

@@ -1,5 +1,5 @@
 // The in-memory screen and its key script.
-#include "demo/memory_screen.h"
+#include "memory_screen.h"
 
 namespace orvane::demo {
 

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "demo/screen.h"
-#include "demo/screen_grid.h"
+#include "screen.h"
+#include "screen_grid.h"
 
 namespace orvane::demo {
 

@@ -1,5 +1,5 @@
 // Line entry, the one piece of behaviour both screen backends share.
-#include "demo/screen.h"
+#include "screen.h"
 
 namespace orvane::demo {
 

@@ -1,5 +1,5 @@
 // The cells of a screen, with every position checked before use.
-#include "demo/screen_grid.h"
+#include "screen_grid.h"
 
 namespace orvane::demo {
 namespace {

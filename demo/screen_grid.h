@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "demo/screen.h"
+#include "screen.h"
 
 namespace orvane::demo {
 

@@ -1,6 +1,6 @@
 // The ncurses backend: every change goes into the grid and is painted from
 // it, so the screen can be redrawn after a resize and left behind as text.
-#include "demo/terminal_screen.h"
+#include "terminal_screen.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -15,7 +15,7 @@
 #include <exception>
 #include <map>
 
-#include "demo/cp437.h"
+#include "cp437.h"
 
 namespace orvane::demo {
 namespace {

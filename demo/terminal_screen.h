@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "demo/screen.h"
-#include "demo/screen_grid.h"
+#include "screen.h"
+#include "screen_grid.h"
 
 namespace orvane::demo {
 

@@ -2,7 +2,7 @@
 // variables that the stages share. Every library call's status is tested; a
 // failure prints its message and the status, then continues or ends the
 // program as the stage requires.
-#include "demo/tour.h"
+#include "tour.h"
 
 #include <algorithm>
 #include <array>
@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "demo/console.h"
-#include "demo/tour_texts.h"
+#include "console.h"
+#include "tour_texts.h"
 #include "orvane.h"
 
 namespace orvane::demo {

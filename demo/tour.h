@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "demo/command_shell.h"
-#include "demo/screen.h"
+#include "command_shell.h"
+#include "screen.h"
 
 namespace orvane::demo {
 

@@ -1,6 +1,6 @@
 // The tour's own texts: the sample records, the title and closing screens and
 // the panel lines.
-#include "demo/tour_texts.h"
+#include "tour_texts.h"
 
 namespace orvane::demo::texts {
 namespace {

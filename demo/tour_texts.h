@@ -1,6 +1,9 @@
 // Everything the tour shows or stores that is text: panels, headings,
 // prompts, the title and closing screens, the field definitions and the
 // sample records. The stages (tour.cpp) only place these texts.
+//
+// The texts are the tour's as they have always been shown, trailing blanks,
+// spellings and all: they are kept on purpose, not to be tidied.
 #ifndef ORVANE_DEMO_TOUR_TEXTS_H_
 #define ORVANE_DEMO_TOUR_TEXTS_H_
 

@@ -15,6 +15,8 @@
 //  - Other output variables are written only on success, except where a call
 //    says otherwise (the handle of OpenDBF/OpenNDX, the record number of PutREC).
 //  - No call throws.
+//  - The calls are not thread-safe: they share one engine state per process,
+//    so only one call may run at a time.
 #ifndef ORVANE_ORVANE_H_
 #define ORVANE_ORVANE_H_
 

@@ -136,6 +136,7 @@ class Record {
   StatusValue Set(std::string_view name, std::string_view data);
 
  private:
+  friend class Table;
   const Field* Find(int16_t number) const;
   const Field* Find(std::string_view name) const;
 
@@ -219,6 +220,8 @@ class Table {
   double record_count() const { return count_; }
 
   Result<Record> Read(double number) const;
+  // As Read, into `record`, reusing its storage (for loops over many records).
+  StatusValue ReadInto(double number, Record& record) const;
   // A record of blanks, not yet in the table.
   Record Blank() const;
   StatusValue Write(const Record& record);  // over record.number()

@@ -123,6 +123,15 @@ Result<Record> Table::Read(double number) const {
   return Record(std::move(bytes), number, fields_);
 }
 
+StatusValue Table::ReadInto(double number, Record& record) const {
+  int16_t status = 0;
+  GetREC(handle_, status, number, record.bytes_);
+  if (status != kOk) return status;
+  record.number_ = number;
+  if (record.fields_ != fields_) record.fields_ = fields_;
+  return kOk;
+}
+
 Record Table::Blank() const {
   return Record(std::string(static_cast<size_t>(info_.record_length), ' '), 0, fields_);
 }
@@ -147,12 +156,11 @@ Result<double> Table::Append(const Record& record) {
 void RecordRange::Iterator::Load() {
   done_ = true;
   if (range_ == nullptr || number_ > range_->last_) return;
-  Result<Record> record = range_->table_->Read(number_);
-  if (!record) {
-    range_->status_ = record.status();
+  const StatusValue read = range_->table_->ReadInto(number_, record_);
+  if (!read.ok()) {
+    range_->status_ = read;
     return;
   }
-  record_ = std::move(record).value();
   done_ = false;
 }
 

@@ -222,23 +222,20 @@ Status LockRun(uint16_t length, uint16_t& unit) {
   const int32_t units = pool.units();
   if (units - length <= 0) return kPoolFull;
   for (int32_t start = units - length; start >= 0; start -= length) {
+    const auto first = static_cast<uint32_t>(start);
     bool free_of_locks = true;
-    for (int32_t u = start; u < start + length && free_of_locks; ++u) {
+    for (uint32_t u = first; u < first + length && free_of_locks; ++u) {
       free_of_locks = (pool.state(u) & kStateLocked) == 0;
     }
     if (!free_of_locks) continue;
     // Write back every dirty buffer first, so that a failure leaves the
     // units as they were (those already written are clean buffers still).
-    for (int32_t u = start; u < start + length; ++u) {
+    for (uint32_t u = first; u < first + length; ++u) {
       if ((pool.state(u) & kStateDirty) != 0) {
         if (Status s = WriteBack(pool, u); s != kOk) return s;
       }
     }
-    for (int32_t u = start; u < start + length; ++u) {
-      pool.set_state(u, kStateLocked);
-      pool.set_block(u, kNoBlock);
-    }
-    pool.set_state(start, static_cast<uint16_t>(kStateLocked + length));
+    pool.MarkLockedRun(first, length);
     unit = static_cast<uint16_t>(start);
     return kOk;
   }

@@ -5,6 +5,7 @@
 
 #include "engine/core/pool.h"
 #include "engine/platform/dos.h"
+#include "engine/platform/dos_names.h"
 
 namespace orvane::core {
 namespace {
@@ -29,13 +30,9 @@ Status NormaliseName(const std::string& name, Extension extension) {
 Status NormaliseNameInto(const std::string& name, Extension extension, char* out) {
   if (name.empty() || name.size() > kMaxNameLength) return kBadFileName;
   if (name.find('\0') != std::string::npos) return kBadFileName;
-  size_t length = 0;
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte == ' ') continue;
-    if (byte >= 0x61) byte = static_cast<unsigned char>(byte & ~0x20);
-    out[length++] = static_cast<char>(byte);
-  }
+  const std::string form = dos::DosForm(name);
+  const size_t length = form.size();
+  std::memcpy(out, form.data(), length);
   out[length] = '\0';
   if (std::memchr(out, '.', length) != nullptr) return kOk;
   if (length >= kNoRoomForExtension) return kBadFileName;

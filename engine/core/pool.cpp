@@ -90,14 +90,6 @@ uint32_t HeaderUnits(uint32_t state_offset, uint32_t units) {
   return (state_offset + 4 * units + kUnitSize - 1) / kUnitSize;
 }
 
-void MarkLockedRun(Pool& pool, uint32_t first, uint32_t length) {
-  for (uint32_t u = first; u < first + length; ++u) {
-    pool.set_state(u, kStateLocked);
-    pool.set_block(u, kNoBlock);
-  }
-  pool.set_state(first, static_cast<uint16_t>(kStateLocked + length));
-}
-
 // Lays out a new pool of `units` units at `segment`.
 void LayOut(uint16_t segment, uint16_t units) {
   uint8_t* base = dos::SegmentAddress(segment);
@@ -123,9 +115,9 @@ void LayOut(uint16_t segment, uint16_t units) {
     pool.set_state(u, 0);
     pool.set_block(u, kNoBlock);
   }
-  MarkLockedRun(pool, 0, header_units);
+  pool.MarkLockedRun(0, header_units);
   const uint32_t slot_units = (kSlotSize * slots + kUnitSize - 1) / kUnitSize;
-  MarkLockedRun(pool, header_units, slot_units);
+  pool.MarkLockedRun(header_units, slot_units);
   std::memset(pool.unit_bytes(header_units), 0, kUnitSize * slot_units);
   StoreU16(base + kPoolControlTable, static_cast<uint16_t>(kUnitSize * header_units));
 }

@@ -39,6 +39,16 @@ class Pool {
     StoreU16(base_ + kPoolClockHand, static_cast<uint16_t>(state_table() + 2 * unit));
   }
 
+  // Marks `length` units from `first` as one locked run holding no block: the
+  // first unit's state is kStateLocked + length, the others' kStateLocked.
+  void MarkLockedRun(uint32_t first, uint32_t length) {
+    for (uint32_t u = first; u < first + length; ++u) {
+      set_state(u, kStateLocked);
+      set_block(u, kNoBlock);
+    }
+    set_state(first, static_cast<uint16_t>(kStateLocked + length));
+  }
+
   uint8_t* unit_bytes(uint32_t unit) const { return base_ + kUnitSize * unit; }
   uint8_t* work_area() const { return base_ + kPoolWorkArea; }
   uint8_t* find_buffer() const { return base_ + kPoolFindBuffer; }

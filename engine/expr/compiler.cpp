@@ -72,12 +72,12 @@ class Compiler {
   void BinaryLevel(uint8_t level, Parse operand);
   void ParsePrimary();
   void ParsePrefix(const Token& token);
-  void ParseCall(uint8_t function);
-  void ParseFixed(uint8_t function, std::initializer_list<char> types);
+  void ParseCall(Function function);
+  void ParseFixed(Function function, std::initializer_list<char> types);
   char Argument();
-  void ParsePad(uint8_t function);
-  void ParseStringOf(uint8_t function);
-  void ParseOptionalCount(uint8_t function, char first);
+  void ParsePad(Function function);
+  void ParseStringOf(Function function);
+  void ParseOptionalCount(Function function, char first);
   void ParseIif();
   void ParseInstr();
   void ParseDate();
@@ -101,7 +101,7 @@ class Compiler {
   void Emit(Op op, const void* operands = nullptr, size_t size = 0, std::string_view tail = {});
   void EmitText(std::string_view literal);
   void EmitField(const Token& token);
-  void EmitCall(uint8_t function, char extra = 0);
+  void EmitCall(Function function, char extra = 0);
   void EmitNumber(double value);
   size_t EmitJump(Op op);
   void PatchJump(size_t after);
@@ -194,10 +194,10 @@ void Compiler::ParsePrimary() {
       return PushType(kTypeNumeric, token);
     }
     case TokenKind::kReserved:
-      EmitCall(token.value == kReservedTime ? kFunctionTime : kFunctionDateText);
+      EmitCall(static_cast<Function>(token.value));
       return PushType(kTypeCharacter, token);
     case TokenKind::kFunction:
-      return ParseCall(static_cast<uint8_t>(token.value));
+      return ParseCall(static_cast<Function>(token.value));
     case TokenKind::kOperator:
       return ParsePrefix(token);
     default:
@@ -237,38 +237,38 @@ void Compiler::ParsePrefix(const Token& token) {
 }
 
 // call := name "(" arguments ")", the arguments by the function's form.
-void Compiler::ParseCall(uint8_t function) {
+void Compiler::ParseCall(Function function) {
   Token open;
   if (!Read(open)) return;  // the "(" that resolving the name found
-  const Signature& signature = kSignatures[function];
+  const Signature& signature = SignatureOf(function);
   switch (signature.form) {
-    case 0:  // NAME()
+    case CallForm::kNone:
       return ParseFixed(function, {});
-    case 1:  // NAME(a)
+    case CallForm::kOne:
       return ParseFixed(function, {signature.last});
-    case 2:  // NAME(a, b)
+    case CallForm::kTwo:
       return ParseFixed(function, {signature.first, signature.last});
-    case 3:  // LPAD(s, n, p), RPAD(s, n, p)
+    case CallForm::kPad:
       return ParsePad(function);
-    case 4:  // STR(n, w [, d])
+    case CallForm::kStr:
       return ParseOptionalCount(function, kTypeNumeric);
-    case 5:  // SUBSTR(s, p [, k])
+    case CallForm::kSubstr:
       return ParseOptionalCount(function, kTypeCharacter);
-    case 6:  // STUFF(s, p, k, r)
+    case CallForm::kStuff:
       return ParseFixed(function, {kTypeCharacter, kTypeNumeric, kTypeNumeric, kTypeCharacter});
-    case 7:
+    case CallForm::kIif:
       return ParseIif();
-    case 8:
+    case CallForm::kStringOf:
       return ParseStringOf(function);
-    case 9:
+    case CallForm::kInstr:
       return ParseInstr();
-    default:
+    case CallForm::kDate:
       return ParseDate();
   }
 }
 
 // fixed := [ argument { "," argument } ] ")", each of its given type.
-void Compiler::ParseFixed(uint8_t function, std::initializer_list<char> types) {
+void Compiler::ParseFixed(Function function, std::initializer_list<char> types) {
   for (const char* type = types.begin(); type != types.end(); ++type) {
     if (type != types.begin()) Expect(kOpComma, kMissingComma);
     Require(Argument() == *type, kTypeMismatch);
@@ -277,7 +277,7 @@ void Compiler::ParseFixed(uint8_t function, std::initializer_list<char> types) {
   if (!ok()) return;
   EmitCall(function);
   type_count_ -= static_cast<uint32_t>(types.size());
-  PushType(kSignatures[function].result);
+  PushType(SignatureOf(function).result);
 }
 
 // argument := or; its type entry stays on the type stack until the call ends.
@@ -292,7 +292,7 @@ char Compiler::Argument() {
 
 // pad := s "," n "," p ")" with p a character code or a string; a missing
 // "," is a type mismatch here.
-void Compiler::ParsePad(uint8_t function) {
+void Compiler::ParsePad(Function function) {
   Require(Argument() == kTypeCharacter, kTypeMismatch);
   Expect(kOpComma, kTypeMismatch);
   Require(Argument() == kTypeNumeric, kTypeMismatch);
@@ -307,7 +307,7 @@ void Compiler::ParsePad(uint8_t function) {
 }
 
 // STRING$(n, c) := n "," c ")" with c a character code or a string.
-void Compiler::ParseStringOf(uint8_t function) {
+void Compiler::ParseStringOf(Function function) {
   Require(Argument() == kTypeNumeric, kTypeMismatch);
   Expect(kOpComma, kMissingComma);
   const char fill = Argument();
@@ -321,13 +321,13 @@ void Compiler::ParseStringOf(uint8_t function) {
 
 // STR(n, w [, d]) and SUBSTR(s, p [, k]) := a "," b [ "," c ] ")"; an
 // omitted count is -1.
-void Compiler::ParseOptionalCount(uint8_t function, char first) {
+void Compiler::ParseOptionalCount(Function function, char first) {
   Require(Argument() == first, kTypeMismatch);
   Expect(kOpComma, kMissingComma);
   Require(Argument() == kTypeNumeric, kTypeMismatch);
   if (!ok()) return;
   if (NextIs(kOpComma)) {
-    Require(Argument() == kSignatures[function].last, kTypeMismatch);
+    Require(Argument() == SignatureOf(function).last, kTypeMismatch);
   } else if (ok()) {
     EmitNumber(kOmittedArgument);
     PushType(kTypeNumeric);
@@ -336,7 +336,7 @@ void Compiler::ParseOptionalCount(uint8_t function, char first) {
   if (!ok()) return;
   EmitCall(function);
   type_count_ -= 3;
-  PushType(kSignatures[function].result);
+  PushType(SignatureOf(function).result);
 }
 
 // IIF(c, a, b) := c "," a "," b ")", compiled as
@@ -380,7 +380,7 @@ void Compiler::ParseInstr() {
   Require(PopType() == kTypeCharacter && PopType() == kTypeCharacter, kTypeMismatch);
   if (count == '3') Require(PopType() == kTypeNumeric, kTypeMismatch);
   if (!ok()) return;
-  EmitCall(kFunctionInstr, count);
+  EmitCall(Function::kInstr, count);
   PushType(kTypeNumeric);
 }
 
@@ -511,8 +511,8 @@ void Compiler::EmitField(const Token& token) {
   PushType(numeric ? kTypeNumeric : field.type == 'D' ? kTypeCharacter : field.type, token);
 }
 
-void Compiler::EmitCall(uint8_t function, char extra) {
-  const uint8_t operands[2] = {function, static_cast<uint8_t>(extra)};
+void Compiler::EmitCall(Function function, char extra) {
+  const uint8_t operands[2] = {static_cast<uint8_t>(function), static_cast<uint8_t>(extra)};
   Emit(Op::kCall, operands, extra != 0 ? 2 : 1);
 }
 

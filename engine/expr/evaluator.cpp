@@ -236,11 +236,12 @@ Status Machine::Skip(bool skip_when, size_t at) {
 }
 
 Status Machine::Call(size_t at) {
-  const uint8_t function = Byte(at);
-  if (function >= kFunctionCount) return kBadCompiledExpression;
+  const uint8_t byte = Byte(at);
+  if (byte >= kFunctionCount) return kBadCompiledExpression;
+  const auto function = static_cast<Function>(byte);
   CallContext call{stack_, record_, record_number_,
                    CallHasExtraByte(function) ? static_cast<char>(Byte(at + 1)) : '\0'};
-  return kFunctionHandlers[function](call);
+  return HandlerOf(function)(call);
 }
 
 }  // namespace

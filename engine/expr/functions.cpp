@@ -421,12 +421,15 @@ Status Record(CallContext& call) { return call.stack.Push(call.record); }
 
 }  // namespace
 
+// In Function order; IIF compiles to jumps and is never called.
 const FunctionHandler kFunctionHandlers[kFunctionCount] = {
-    Len,       Recno,     Abs,      NeverCalled, Max,       Min,          Val,    Asc,
-    At,        Deleted,   Str,      Time,        DateText,  Chr,          Right,  Left,
-    UpperCase, LowerCase, Caps,     TrimBoth,    Rtrim,     Ltrim,        Replicate, Space,
-    Substr,    Stuff,     Lpad,     Rpad,        StrDollar, StringDollar, Instr,  Int,
-    Record,
+    Len,       Recno,     Abs,       NeverCalled, Max,          // kLen .. kMax
+    Min,       Val,       Asc,       At,          Deleted,      // kMin .. kDeleted
+    Str,       Time,      DateText,  Chr,         Right,        // kStr .. kRight
+    Left,      UpperCase, LowerCase, Caps,        TrimBoth,     // kLeft .. kTrim
+    Rtrim,     Ltrim,     Replicate, Space,       Substr,       // kRtrim .. kSubstr
+    Stuff,     Lpad,      Rpad,      StrDollar,   StringDollar, // kStuff .. kStringDollar
+    Instr,     Int,       Record,                               // kInstr .. kRecord
 };
 static_assert(std::size(kFunctionHandlers) == kFunctionCount);
 

@@ -1,4 +1,4 @@
-// The 33 built-in functions, one handler per function number, and the date
+// The 33 built-in functions, one handler per Function, and the date
 // function of DATE_FORMAT. Each handler pops its arguments (the last one is
 // on top) and pushes exactly one result. The evaluator's CALL dispatches here
 // by number; the handlers know nothing of the instruction stream beyond the
@@ -24,6 +24,9 @@ struct CallContext {
 
 using FunctionHandler = Status (*)(CallContext& call);
 extern const FunctionHandler kFunctionHandlers[kFunctionCount];
+inline FunctionHandler HandlerOf(Function function) {
+  return kFunctionHandlers[static_cast<size_t>(function)];
+}
 
 // DATE with `arguments` = "0", "1" or "2".
 [[nodiscard]] Status DateFunction(ValueStack& stack, char arguments);

@@ -58,9 +58,9 @@ enum class Op : uint8_t {
   kOrSkip,            // target:2             pop a; true: push "T", pc := target
   kNot,               //                      pop a; push not a
   kNegate,            //                      pop a; push -a
-  kCall,              // f:1 [extra:1]        function f pops its arguments, pushes one
-                      //                      value; f 26, 27, 29: extra = "N" or "C";
-                      //                      f 30: extra = "2" or "3" arguments
+  kCall,              // f:1 [extra:1]        Function f pops its arguments, pushes one
+                      //                      value; LPAD, RPAD, STRING$: extra = "N" or
+                      //                      "C"; INSTR: extra = "2" or "3" arguments
   kJumpIfFalse,       // target:2             pop a; false: pc := target
   kDateFormat,        // k:1                  DATE with k = "0", "1", "2" arguments
 };
@@ -89,14 +89,25 @@ inline constexpr uint8_t kOperandSize[] = {
 };
 static_assert(std::size(kOperandSize) == kOpCount);
 
-// Functions whose CALL carries one extra operand byte.
-constexpr uint8_t kFunctionLpad = 26;
-constexpr uint8_t kFunctionRpad = 27;
-constexpr uint8_t kFunctionString = 29;
-constexpr uint8_t kFunctionInstr = 30;
-constexpr bool CallHasExtraByte(uint8_t function) {
-  return function == kFunctionLpad || function == kFunctionRpad || function == kFunctionString ||
-         function == kFunctionInstr;
+// The built-in functions, by the number CALL carries. Every table about
+// functions (names, signatures, handlers) is indexed by it.
+enum class Function : uint8_t {
+  kLen, kRecno, kAbs, kIif, kMax, kMin, kVal, kAsc, kAt, kDeleted,                    //  0-9
+  kStr, kTime, kDateText, kChr, kRight, kLeft, kUpper, kLower, kCaps, kTrim,          // 10-19
+  kRtrim, kLtrim, kReplicate, kSpace, kSubstr, kStuff, kLpad, kRpad, kStrDollar,      // 20-28
+  kStringDollar, kInstr, kInt, kRecord,                                               // 29-32
+};
+constexpr size_t kFunctionCount = static_cast<size_t>(Function::kRecord) + 1;
+
+// Whether a CALL of `function` carries one extra operand byte: LPAD, RPAD,
+// STRING$ (the pad's type) and INSTR (the argument count).
+constexpr bool CallHasExtraByte(Function function) {
+  return function == Function::kLpad || function == Function::kRpad ||
+         function == Function::kStringDollar || function == Function::kInstr;
+}
+// The same for a CALL's function byte as read from a compiled string.
+constexpr bool CallHasExtraByte(uint8_t byte) {
+  return byte < kFunctionCount && CallHasExtraByte(static_cast<Function>(byte));
 }
 
 // The whole size of the instruction at `pc`, operands included, or 0 when

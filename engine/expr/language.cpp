@@ -15,6 +15,9 @@ constexpr uint8_t D = 0xC0;  // digit
 constexpr uint8_t U = 0x84;  // upper-case letter
 constexpr uint8_t L = 0xA0;  // lower-case letter
 
+using F = Function;
+using C = CallForm;
+
 }  // namespace
 
 const uint8_t kCharClass[128] = {
@@ -59,57 +62,64 @@ const Operator kOperators[kOperatorCount] = {
 };
 
 const Name kDbaseNames[29] = {
-    {"LEN", 0},     {"RECNO", 1},   {"ABS", 2},        {"IIF", 3},     {"MAX", 4},
-    {"MIN", 5},     {"VAL", 6},     {"ASC", 7},        {"AT", 8},      {"DELETED", 9},
-    {"STR", 10},    {"TIME", 11},   {"DATE", 12},      {"CHR", 13},    {"RIGHT", 14},
-    {"LEFT", 15},   {"UPPER", 16},  {"LOWER", 17},     {"CAPS", 18},   {"TRIM", 19},
-    {"RTRIM", 20},  {"LTRIM", 21},  {"REPLICATE", 22}, {"SPACE", 23},  {"SUBSTR", 24},
-    {"STUFF", 25},  {"LPAD", 26},   {"RPAD", 27},      {"RECORD", 32},
+    {"LEN", F::kLen},             {"RECNO", F::kRecno},         {"ABS", F::kAbs},
+    {"IIF", F::kIif},             {"MAX", F::kMax},             {"MIN", F::kMin},
+    {"VAL", F::kVal},             {"ASC", F::kAsc},             {"AT", F::kAt},
+    {"DELETED", F::kDeleted},     {"STR", F::kStr},             {"TIME", F::kTime},
+    {"DATE", F::kDateText},       {"CHR", F::kChr},             {"RIGHT", F::kRight},
+    {"LEFT", F::kLeft},           {"UPPER", F::kUpper},         {"LOWER", F::kLower},
+    {"CAPS", F::kCaps},           {"TRIM", F::kTrim},           {"RTRIM", F::kRtrim},
+    {"LTRIM", F::kLtrim},         {"REPLICATE", F::kReplicate}, {"SPACE", F::kSpace},
+    {"SUBSTR", F::kSubstr},       {"STUFF", F::kStuff},         {"LPAD", F::kLpad},
+    {"RPAD", F::kRpad},           {"RECORD", F::kRecord},
 };
 
 const Name kBasicNames[13] = {
-    {"STR$", 28},   {"CHR$", 13},   {"RIGHT$", 14},  {"LEFT$", 15},  {"UCASE$", 16},
-    {"LCASE$", 17}, {"RTRIM$", 20}, {"LTRIM$", 21},  {"STRING$", 29}, {"SPACE$", 23},
-    {"MID$", 24},   {"INSTR", 30},  {"INT", 31},
+    {"STR$", F::kStrDollar},       {"CHR$", F::kChr},             {"RIGHT$", F::kRight},
+    {"LEFT$", F::kLeft},           {"UCASE$", F::kUpper},         {"LCASE$", F::kLower},
+    {"RTRIM$", F::kRtrim},         {"LTRIM$", F::kLtrim},         {"STRING$", F::kStringDollar},
+    {"SPACE$", F::kSpace},         {"MID$", F::kSubstr},          {"INSTR", F::kInstr},
+    {"INT", F::kInt},
 };
 
-const Name kReservedWords[2] = {{"TIME$", kReservedTime}, {"DATE$", kReservedDate}};
+const Name kReservedWords[2] = {{"TIME$", F::kTime}, {"DATE$", F::kDateText}};
 
 const Signature kSignatures[kFunctionCount] = {
-    // form result last first       no. names
-    {1, 'N', 'C', 0},    //  0 LEN
-    {0, 'N', 0, 0},      //  1 RECNO
-    {1, 'N', 'N', 0},    //  2 ABS
-    {7, 'C', 0, 0},      //  3 IIF
-    {2, 'N', 'N', 'N'},  //  4 MAX
-    {2, 'N', 'N', 'N'},  //  5 MIN
-    {1, 'N', 'C', 0},    //  6 VAL
-    {1, 'N', 'C', 0},    //  7 ASC
-    {2, 'N', 'C', 'C'},  //  8 AT
-    {0, 'L', 0, 0},      //  9 DELETED
-    {4, 'C', 'N', 0},    // 10 STR
-    {0, 'C', 0, 0},      // 11 TIME, TIME$
-    {10, 'C', 0, 0},     // 12 DATE, DATE$
-    {1, 'C', 'N', 0},    // 13 CHR, CHR$
-    {2, 'C', 'N', 'C'},  // 14 RIGHT, RIGHT$
-    {2, 'C', 'N', 'C'},  // 15 LEFT, LEFT$
-    {1, 'C', 'C', 0},    // 16 UPPER, UCASE$
-    {1, 'C', 'C', 0},    // 17 LOWER, LCASE$
-    {1, 'C', 'C', 0},    // 18 CAPS
-    {1, 'C', 'C', 0},    // 19 TRIM
-    {1, 'C', 'C', 0},    // 20 RTRIM, RTRIM$
-    {1, 'C', 'C', 0},    // 21 LTRIM, LTRIM$
-    {2, 'C', 'N', 'C'},  // 22 REPLICATE
-    {1, 'C', 'N', 0},    // 23 SPACE, SPACE$
-    {5, 'C', 'N', 0},    // 24 SUBSTR, MID$
-    {6, 'C', 'C', 0},    // 25 STUFF
-    {3, 'C', 'C', 'N'},  // 26 LPAD
-    {3, 'C', 'C', 'N'},  // 27 RPAD
-    {1, 'C', 'N', 0},    // 28 STR$
-    {8, 'C', 'C', 'N'},  // 29 STRING$
-    {9, 'C', 'C', 'C'},  // 30 INSTR
-    {1, 'N', 'N', 0},    // 31 INT
-    {0, 'C', 0, 0},      // 32 RECORD
+    // form         result last first     function names
+    {C::kOne,      'N', 'C', 0  },  //  0 LEN
+    {C::kNone,     'N', 0,   0  },  //  1 RECNO
+    {C::kOne,      'N', 'N', 0  },  //  2 ABS
+    {C::kIif,      'C', 0,   0  },  //  3 IIF
+    {C::kTwo,      'N', 'N', 'N'},  //  4 MAX
+    {C::kTwo,      'N', 'N', 'N'},  //  5 MIN
+    {C::kOne,      'N', 'C', 0  },  //  6 VAL
+    {C::kOne,      'N', 'C', 0  },  //  7 ASC
+    {C::kTwo,      'N', 'C', 'C'},  //  8 AT
+    {C::kNone,     'L', 0,   0  },  //  9 DELETED
+    {C::kStr,      'C', 'N', 0  },  // 10 STR
+    {C::kNone,     'C', 0,   0  },  // 11 TIME, TIME$
+    {C::kDate,     'C', 0,   0  },  // 12 DATE, DATE$
+    {C::kOne,      'C', 'N', 0  },  // 13 CHR, CHR$
+    {C::kTwo,      'C', 'N', 'C'},  // 14 RIGHT, RIGHT$
+    {C::kTwo,      'C', 'N', 'C'},  // 15 LEFT, LEFT$
+    {C::kOne,      'C', 'C', 0  },  // 16 UPPER, UCASE$
+    {C::kOne,      'C', 'C', 0  },  // 17 LOWER, LCASE$
+    {C::kOne,      'C', 'C', 0  },  // 18 CAPS
+    {C::kOne,      'C', 'C', 0  },  // 19 TRIM
+    {C::kOne,      'C', 'C', 0  },  // 20 RTRIM, RTRIM$
+    {C::kOne,      'C', 'C', 0  },  // 21 LTRIM, LTRIM$
+    {C::kTwo,      'C', 'N', 'C'},  // 22 REPLICATE
+    {C::kOne,      'C', 'N', 0  },  // 23 SPACE, SPACE$
+    {C::kSubstr,   'C', 'N', 0  },  // 24 SUBSTR, MID$
+    {C::kStuff,    'C', 'C', 0  },  // 25 STUFF
+    {C::kPad,      'C', 'C', 'N'},  // 26 LPAD
+    {C::kPad,      'C', 'C', 'N'},  // 27 RPAD
+    {C::kOne,      'C', 'N', 0  },  // 28 STR$
+    {C::kStringOf, 'C', 'C', 'N'},  // 29 STRING$
+    {C::kInstr,    'C', 'C', 'C'},  // 30 INSTR
+    {C::kOne,      'N', 'N', 0  },  // 31 INT
+    {C::kNone,     'C', 0,   0  },  // 32 RECORD
 };
+static_assert(std::size(kSignatures) == kFunctionCount);
 
 }  // namespace orvane::expr

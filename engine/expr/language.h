@@ -79,36 +79,41 @@ constexpr uint8_t kLevelEndOfText = 6;
 // --- Names ---------------------------------------------------------------
 struct Name {
   std::string_view name;  // upper case
-  uint8_t number;         // function number, or reserved-word value
+  Function function;      // the function it calls (a reserved word too)
 };
 
 extern const Name kDbaseNames[29];
 extern const Name kBasicNames[13];
 extern const Name kReservedWords[2];
-constexpr uint8_t kReservedTime = 0;
-constexpr uint8_t kReservedDate = 1;
 constexpr size_t kMaxNameLength = 10;
 constexpr size_t kMinAbbreviation = 4;  // dBASE names abbreviate from 4 characters
 
 // --- Function signatures ---------------------------------------------------
-// The argument form (0-10) decides how a call is parsed; the letters are
-// consulted as the form says, 0 marks an unused byte.
+// How the arguments of a call are parsed.
+enum class CallForm : uint8_t {
+  kNone,           // NAME()
+  kOne,            // NAME(a), a of type `last`
+  kTwo,            // NAME(a, b), of types `first` and `last`
+  kPad,            // LPAD(s, n, p), RPAD(s, n, p): p a character code or a string
+  kStr,            // STR(n, w [, d])
+  kSubstr,         // SUBSTR(s, p [, k])
+  kStuff,          // STUFF(s, p, k, r)
+  kIif,            // IIF(c, a, b)
+  kStringOf,       // STRING$(n, c): c a character code or a string
+  kInstr,          // INSTR(s, t) or INSTR(p, s, t)
+  kDate,           // DATE(), DATE(f), DATE(f, d)
+};
+
+// The letters are consulted as the form says; 0 marks an unused byte.
 struct Signature {
-  uint8_t form;
+  CallForm form;
   char result;
   char last;   // type of the last argument
   char first;  // type of the first argument of a two-argument form
 };
 
-constexpr size_t kFunctionCount = 33;
 extern const Signature kSignatures[kFunctionCount];
-
-// Function numbers the compiler emits by name.
-constexpr uint8_t kFunctionIif = 3;
-constexpr uint8_t kFunctionStr = 10;
-constexpr uint8_t kFunctionTime = 11;
-constexpr uint8_t kFunctionDateText = 12;
-constexpr uint8_t kFunctionSubstr = 24;
+inline const Signature& SignatureOf(Function function) { return kSignatures[static_cast<size_t>(function)]; }
 
 }  // namespace orvane::expr
 

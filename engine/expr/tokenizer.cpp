@@ -102,14 +102,14 @@ Status Tokenizer::Resolve(std::string_view name, Token& token) {
     if (function == nullptr) function = FindDbase(name);
     if (function != nullptr) {
       token.kind = TokenKind::kFunction;
-      token.value = function->number;
+      token.value = static_cast<uint16_t>(function->function);
       position_ = look;
       return kOk;
     }
   }
   if (const Name* word = FindExact(kReservedWords, name)) {
     token.kind = TokenKind::kReserved;
-    token.value = word->number;
+    token.value = static_cast<uint16_t>(word->function);
     return kOk;
   }
   if (table_ != nullptr && table::FindFieldNamed(*table_, name.data(), name.size(), token.field)) {

@@ -3,6 +3,7 @@
 // upwards; the path stack names each parent.
 #include "engine/index/index_delete.h"
 
+#include <array>
 #include <cstring>
 
 #include "engine/host/host_services.h"
@@ -13,16 +14,18 @@ namespace orvane::index {
 namespace {
 
 // The state of one deletion: whether the last key of a subtree changed, in
-// which case the branch entry that copies it takes the work area's key and
-// record number.
+// which case the branch entry that copies it takes this key and record
+// number.
 struct Repair {
   IndexControlBlock& icb;
   bool separator_changed = false;
+  uint32_t separator_record = 0;
+  std::array<uint8_t, kMaxKeyLength> separator_key{};
 
   void NewSeparator(const Node& node, uint32_t entry) {
-    KeyWork work;
-    work.set_record(node.record(entry));
-    std::memcpy(work.key(), node.key(entry), icb.key_length());
+    separator_record = node.record(entry);
+    std::memcpy(separator_key.data(), node.key(entry), icb.key_length());
+    separator_changed = true;
   }
 };
 
@@ -58,9 +61,8 @@ Status Climb(Repair& repair, uint16_t block, const Node& x) {
     p.set_child(j, d);
     if (j < p.count()) {
       if (repair.separator_changed) {
-        const KeyWork work;
-        p.set_record(j, work.record());
-        std::memcpy(p.key(j), work.key(), icb.key_length());
+        p.set_record(j, repair.separator_record);
+        std::memcpy(p.key(j), repair.separator_key.data(), icb.key_length());
       }
       return StoreNode(icb, p_block, p);
     }
@@ -84,7 +86,6 @@ Status Remove(Repair& repair, uint16_t block, uint32_t i) {
       if (i < x.count()) return kOk;
       if (x.leaf()) {
         repair.NewSeparator(x, x.count() - 1u);
-        repair.separator_changed = true;
       }
       return Climb(repair, block, x);
     }
@@ -101,7 +102,6 @@ Status Remove(Repair& repair, uint16_t block, uint32_t i) {
     }
     if (p.count() == 0) return kNotAnIndex;  // a parent always has an entry left of its trailing child
     repair.NewSeparator(p, p.count() - 1u);
-    repair.separator_changed = true;
     p.set_count(static_cast<uint8_t>(p.count() - 1));
     if (Status s = StoreNode(icb, p_block, p); s != kOk) return s;
     if (p_block == icb.root()) return FinishAtRoot(icb, p);

@@ -2,6 +2,7 @@
 #include "engine/index/index_keys.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "engine/core/bytes.h"
@@ -60,21 +61,28 @@ int ComparePacked(const uint8_t* a, const uint8_t* b) {
 // Eight bytes as one number, the first byte most significant: such numbers
 // order as their bytes do.
 uint64_t BigEndian64(const uint8_t* p) {
-  uint64_t v = 0;
-  for (int i = 0; i < 8; ++i) v = (v << 8) | p[i];
+  uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
   return v;
 }
 
-// Unsigned byte order over `length` bytes, eight at a time.
+// Unsigned byte order over `length` bytes, eight at a time. Past the first
+// eight, the last eight bytes finish the comparison: any bytes they share
+// with an earlier group are already known to be equal.
 int CompareBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
-  for (; length >= 8; length -= 8, a += 8, b += 8) {
-    const uint64_t x = BigEndian64(a), y = BigEndian64(b);
+  if (length < 8) {
+    for (; length > 0; --length, ++a, ++b) {
+      if (*a != *b) return *a < *b ? -1 : 1;
+    }
+    return 0;
+  }
+  for (uint32_t at = 0;; at += 8) {
+    if (at + 8 > length) at = length - 8;
+    const uint64_t x = BigEndian64(a + at), y = BigEndian64(b + at);
     if (x != y) return x < y ? -1 : 1;
+    if (at + 8 == length) return 0;
   }
-  for (; length > 0; --length, ++a, ++b) {
-    if (*a != *b) return *a < *b ? -1 : 1;
-  }
-  return 0;
 }
 
 }  // namespace
@@ -166,11 +174,21 @@ uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key
   return kH2NumericKeyLength;
 }
 
+void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text) {
+  if (shape.numeric && shape.dbase3) {
+    host::Host().NumberText(core::LoadF64(key), 0, text);
+    return;
+  }
+  const std::string packed = shape.numeric ? PackedText(key, shape.key_type) : std::string();
+  const uint8_t* bytes = shape.numeric ? reinterpret_cast<const uint8_t*>(packed.data()) : key;
+  const size_t length = shape.numeric ? packed.size() : shape.key_length;
+  if (text.size() != length) host::Host().SizeString(text, length);
+  std::copy_n(bytes, length, text.begin());
+}
+
 std::string TextFromKey(const KeyShape& shape, const uint8_t* key) {
-  if (!shape.numeric) return std::string(reinterpret_cast<const char*>(key), shape.key_length);
-  if (!shape.dbase3) return PackedText(key, shape.key_type);
   std::string text;
-  host::Host().NumberText(core::LoadF64(key), 0, text);
+  TextFromKey(shape, key, text);
   return text;
 }
 

@@ -25,7 +25,10 @@ struct KeyShape {
 // the key) and gives its own compare length: the text's length (at most
 // kMaxKeyLength) for a character key, 8 or 6 for a numeric key.
 uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key);
-// The caller's text of an entry's key.
+// Writes the caller's text of an entry's key into `text` through the host's
+// string services (the number text for a dBASE III numeric key).
+void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text);
+// The same text as a new string.
 std::string TextFromKey(const KeyShape& shape, const uint8_t* key);
 
 // Compares the search key over `length` bytes with an entry's key: below 0

@@ -93,7 +93,7 @@ class Node {
   // never keep stale keys.
   void ClearTail() {
     uint8_t* end = entry(count()) + f_.widths.pointer;
-    std::memset(end, 0, bytes_ + kBlockSize - end);
+    std::memset(end, 0, static_cast<size_t>(bytes_ + kBlockSize - end));
   }
   // Removes entry i, moving the later entries and the trailing pointer down.
   void Remove(uint32_t i) {

@@ -8,6 +8,7 @@
 #include "engine/core/block_cache.h"
 #include "engine/core/bytes.h"
 #include "engine/core/file_layer.h"
+#include "engine/core/open_mode.h"
 #include "engine/host/host_services.h"
 #include "engine/index/index_control_block.h"
 #include "engine/index/index_header.h"
@@ -19,10 +20,6 @@ namespace {
 
 using core::StoreU16;
 
-constexpr int16_t kActionMask = 3;
-constexpr int16_t kActionOpen = 0;
-constexpr int16_t kActionCreateNew = 1;
-constexpr int16_t kActionOpenEmpty = 3;
 constexpr int16_t kTrue = -1;
 
 void FillControlBlock(IndexControlBlock& icb, const HeaderFacts& facts, bool unique) {
@@ -81,7 +78,7 @@ Status CreateIndex(OpenArguments& args) {
   if (args.key_length <= 0 || args.key_length > kMaxKeyLength) return kBadKeyLength;
   bool exists = false;
   if (core::NormalisedNameExists(exists) == kOk && exists &&
-      (args.mode & kActionMask) == kActionCreateNew) {
+      core::ModeAction(args.mode) == kModeCreateNew) {
     return kFileExists;
   }
   core::ControlBlock slot;
@@ -109,7 +106,7 @@ Status CreateIndex(OpenArguments& args) {
                       dbase3 ? EntrySize3(key_length) : EntrySize2(key_length), 0, key_type};
   facts.keys_per_node = static_cast<uint8_t>(KeysPerNode(facts.entry_size));
   FillControlBlock(icb, facts, args.unique != 0);
-  if ((args.mode & kModeBuffered) != 0) icb.set_flags(icb.flags() | core::kFlagBuffered);
+  if (core::ModeIsBuffered(args.mode)) icb.set_flags(icb.flags() | core::kFlagBuffered);
   return kOk;
 }
 
@@ -159,23 +156,22 @@ Status OpenExisting(OpenArguments& args) {
   // buffer can be reused.
   ReturnFacts(args, facts, unique);
   FillControlBlock(icb, facts, unique);
-  if ((args.mode & kActionMask) == kActionOpenEmpty) {
+  if (core::ModeAction(args.mode) == kModeOpenEmpty) {
     if (s = EmptyIndex(icb); s != kOk) {
       AbandonOpen(icb, args.handle, false);
       return s;
     }
   }
-  if ((args.mode & kModeBuffered) != 0) icb.set_flags(icb.flags() | core::kFlagBuffered);
+  if (core::ModeIsBuffered(args.mode)) icb.set_flags(icb.flags() | core::kFlagBuffered);
   return kOk;
 }
 
 }  // namespace
 
 Status OpenIndex(OpenArguments& args) {
-  if (static_cast<uint16_t>(args.mode) > 7) return kBadMode;
-  const int16_t action = args.mode & kActionMask;
-  return action == kActionOpen || action == kActionOpenEmpty ? OpenExisting(args)
-                                                             : CreateIndex(args);
+  if (!core::OpenModeInRange(args.mode)) return kBadMode;
+  const int16_t action = core::ModeAction(args.mode);
+  return action == kModeOpen || action == kModeOpenEmpty ? OpenExisting(args) : CreateIndex(args);
 }
 
 namespace {

@@ -62,16 +62,7 @@ Status ReturnCurrent(IndexControlBlock& icb, std::string& key, double& record) {
   if (entry >= node.count()) return Fail(icb, kNotAnIndex);
   const KeyShape shape = icb.key_shape();
   const double number = host::LongToReal(node.record(entry));
-  if (shape.numeric && shape.dbase3) {
-    host::Host().NumberText(core::LoadF64(node.key(entry)), 0, key);
-  } else if (shape.numeric) {
-    const std::string text = PackedText(node.key(entry), shape.key_type);
-    if (key.size() != text.size()) host::Host().SizeString(key, text.size());
-    std::copy(text.begin(), text.end(), key.begin());
-  } else {
-    if (key.size() != shape.key_length) host::Host().SizeString(key, shape.key_length);
-    std::copy_n(node.key(entry), shape.key_length, key.begin());
-  }
+  TextFromKey(shape, node.key(entry), key);
   record = number;
   return kOk;
 }

@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string>
 
+#include "engine/platform/dos_disk_cache.h"
 #include "engine/platform/dos_faults.h"
 #include "engine/platform/dos_memory.h"
 #include "engine/platform/dos_names.h"
@@ -38,18 +40,21 @@ uint8_t* Psp() { return SegmentAddress(CurrentPsp()); }
 
 // The PSP's handle table, wherever it lies now (the pool may have enlarged it);
 // the memory layer lays it out before anything can read it.
-uint8_t* HandleTable() {
-  const uint8_t* psp = Psp();
+uint8_t* HandleTable(const uint8_t* psp) {
   const uint16_t offset = Word(psp + kPspHandlePointer);
   const uint16_t segment = Word(psp + kPspHandlePointer + 2);
   return SegmentAddress(segment) + offset;
 }
 
+uint8_t* HandleTable() { return HandleTable(Psp()); }
+
 uint16_t HandleCount() { return Word(Psp() + kPspHandleCount); }
 
+// Every read, write and seek starts here, so the PSP is looked up once.
 OpenFile* FileOf(uint8_t handle) {
-  if (handle >= HandleCount()) return nullptr;
-  const uint8_t entry = HandleTable()[handle];
+  const uint8_t* psp = Psp();
+  if (handle >= Word(psp + kPspHandleCount)) return nullptr;
+  const uint8_t entry = HandleTable(psp)[handle];
   if (entry == kClosedHandle || entry >= kSystemFiles || !g_files[entry].in_use) return nullptr;
   if (g_files[entry].descriptor < 0) return nullptr;
   return &g_files[entry];
@@ -92,6 +97,7 @@ uint16_t OpenPath(const char* name, bool create, uint8_t& handle) {
   }
   HandleTable()[free_handle] = static_cast<uint8_t>(entry);
   g_files[entry] = {descriptor, 0, true, static_cast<uint64_t>(info.st_size)};
+  ShareFile(entry, info.st_dev, info.st_ino, g_files[entry].size);
   handle = free_handle;
   return kSuccess;
 }
@@ -134,6 +140,7 @@ uint16_t Close(uint8_t handle) {
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
   const int result = ::close(file->descriptor);
+  ForgetFile(static_cast<int>(file - g_files));
   *file = OpenFile{};
   HandleTable()[handle] = kClosedHandle;
   if (fault != 0) return fault;
@@ -145,17 +152,15 @@ uint16_t Read(uint8_t handle, void* buffer, uint16_t count, uint16_t& done) {
   if (const uint16_t fault = CheckFault(Service::kRead); fault != 0) return fault;
   OpenFile* file = FileOf(handle);
   if (file == nullptr) return kInvalidHandle;
-  // A read that starts at or past the end needs no system call.
+  // A read ends at the file's length as this process made or saw it; the
+  // disk cache serves it, mostly without a system call.
   if (file->position >= file->size) return kSuccess;
-  auto* bytes = static_cast<uint8_t*>(buffer);
-  while (done < count) {
-    const ssize_t got = ::pread(file->descriptor, bytes + done, count - done,
-                                static_cast<off_t>(file->position) + done);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FromErrno(errno);
-    if (got == 0) break;
-    done = static_cast<uint16_t>(done + got);
-  }
+  const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(count, file->size - file->position));
+  uint32_t got = 0;
+  const int error = CachedRead(static_cast<int>(file - g_files), file->descriptor, file->position,
+                               static_cast<uint8_t*>(buffer), wanted, got);
+  done = static_cast<uint16_t>(got);
+  if (error != 0) return FromErrno(error);
   file->position += done;
   return kSuccess;
 }
@@ -170,6 +175,7 @@ uint16_t Write(uint8_t handle, const void* buffer, uint16_t count, uint16_t& don
       return FromErrno(errno);
     }
     file->size = file->position;
+    CutThrough(static_cast<int>(file - g_files), file->size);
     return kSuccess;
   }
   const uint32_t allowed = TakeDiskBudget(file->position, file->size, count);
@@ -183,6 +189,7 @@ uint16_t Write(uint8_t handle, const void* buffer, uint16_t count, uint16_t& don
     if (put <= 0) break;
     done = static_cast<uint16_t>(done + put);
   }
+  WroteThrough(static_cast<int>(file - g_files), file->position, bytes, done);
   file->position += done;
   if (file->position > file->size) file->size = file->position;
   if (error != 0) return FromErrno(error);
@@ -247,6 +254,7 @@ void SetVersion(uint16_t version) { g_version = version; }
 void ResetMachine() {
   for (int i = kStandardHandles; i < kSystemFiles; ++i) {
     if (g_files[i].in_use && g_files[i].descriptor >= 0) ::close(g_files[i].descriptor);
+    ForgetFile(i);
     g_files[i] = OpenFile{};
   }
   ResetMemory();

@@ -13,8 +13,9 @@
 // Handles: the PSP's handle table (20 entries by default, the first five
 // taken by the standard devices) maps a handle to an entry of the system file
 // table, which holds the real descriptor and the file position. The position
-// is kept here, so a seek costs no system call; reads and writes use
-// pread/pwrite at it.
+// is kept here, so a seek costs no system call; writes use pwrite at it, and
+// reads are served by the disk cache (dos_disk_cache.h), which fills its
+// chunks with pread.
 //
 // Names: see dos_names.h. Memory: see dos_memory.h. Faults: see dos_faults.h.
 #ifndef ORVANE_ENGINE_PLATFORM_DOS_H_

@@ -23,16 +23,16 @@ uint32_t g_full_from_write = 0;  // write call count from which the disk is full
 }  // namespace
 
 void FailNthCall(Service service, uint32_t nth, uint16_t code) {
-  g_planned.push_back({service, g_calls[static_cast<int>(service)] + nth, code});
+  g_planned.push_back({service, g_calls[static_cast<size_t>(service)] + nth, code});
 }
 
 void SetDiskBudget(int64_t bytes) { g_disk_budget = bytes; }
 
 void SetDiskFullFromWrite(uint32_t nth) {
-  g_full_from_write = g_calls[static_cast<int>(Service::kWrite)] + nth;
+  g_full_from_write = g_calls[static_cast<size_t>(Service::kWrite)] + nth;
 }
 
-uint32_t CallCount(Service service) { return g_calls[static_cast<int>(service)]; }
+uint32_t CallCount(Service service) { return g_calls[static_cast<size_t>(service)]; }
 
 void ClearFaults() {
   g_calls.fill(0);
@@ -42,7 +42,7 @@ void ClearFaults() {
 }
 
 uint16_t CheckFault(Service service) {
-  const uint32_t call = ++g_calls[static_cast<int>(service)];
+  const uint32_t call = ++g_calls[static_cast<size_t>(service)];
   for (std::size_t i = 0; i < g_planned.size(); ++i) {
     if (g_planned[i].service == service && g_planned[i].at_call == call) {
       const uint16_t code = g_planned[i].code;
@@ -54,7 +54,7 @@ uint16_t CheckFault(Service service) {
 }
 
 uint32_t TakeDiskBudget(uint64_t position, uint64_t size, uint32_t count) {
-  if (g_full_from_write != 0 && g_calls[static_cast<int>(Service::kWrite)] >= g_full_from_write) {
+  if (g_full_from_write != 0 && g_calls[static_cast<size_t>(Service::kWrite)] >= g_full_from_write) {
     g_disk_budget = 0;
   }
   if (g_disk_budget < 0) return count;

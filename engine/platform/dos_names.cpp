@@ -59,10 +59,10 @@ std::string Join(const std::string& directory, const std::string& component) {
 
 }  // namespace
 
-std::string DosForm(const std::string& component) {
+std::string DosForm(const std::string& name) {
   std::string out;
-  out.reserve(component.size());
-  for (char c : component) {
+  out.reserve(name.size());
+  for (char c : name) {
     auto byte = static_cast<unsigned char>(c);
     if (byte == ' ') continue;
     if (byte >= 0x61) byte = static_cast<unsigned char>(byte & ~0x20);

@@ -15,9 +15,10 @@
 
 namespace orvane::dos {
 
-// The DOS form of one name component: blanks dropped, bit 5 cleared on every
-// byte of 0x61 and above.
-std::string DosForm(const std::string& component);
+// The DOS form of a name or of one of its components: blanks dropped, bit 5
+// cleared on every byte of 0x61 and above (so a-z become A-Z). The file layer
+// normalises the caller's names with it, and public DosName gives it out.
+std::string DosForm(const std::string& name);
 
 // Resolves `name` to a path. `must_exist`: the last component must exist
 // (else 2); otherwise a missing last component is kept as given. A directory

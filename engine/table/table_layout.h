@@ -66,6 +66,7 @@
 #include <cstdint>
 
 #include "engine/core/pool_layout.h"
+#include "orvane.h"
 
 namespace orvane::table {
 
@@ -73,6 +74,8 @@ namespace orvane::table {
 // block's flags give them.
 constexpr uint8_t kKindDbase2 = 2;
 constexpr uint8_t kKindDbase3 = 3;
+// OpenDBF and StatusDBF give a table's type as its kind.
+static_assert(kKindDbase2 == kLayoutDbase2 && kKindDbase3 == kLayoutDbase3);
 
 // Bytes shared by both layouts.
 constexpr uint16_t kVersionOffset = 0;

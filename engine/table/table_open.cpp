@@ -6,6 +6,7 @@
 
 #include "engine/core/block_cache.h"
 #include "engine/core/file_layer.h"
+#include "engine/core/open_mode.h"
 #include "engine/core/pool.h"
 #include "engine/platform/dos.h"
 #include "engine/table/table_header.h"
@@ -15,14 +16,6 @@ namespace {
 
 using core::Guard;
 
-constexpr uint8_t kActionMask = 3;
-constexpr uint8_t kActionOpen = 0;
-constexpr uint8_t kActionCreateNew = 1;
-constexpr uint8_t kActionCreateKeep = 3;
-constexpr uint8_t kModeBufferedBit = 4;
-constexpr uint16_t kMaxOpenMode = 7;
-constexpr int16_t kCloseModeNormal = 0;
-constexpr int16_t kCloseModeNoHeader = 2;
 // The last byte position a 32-bit file offset reaches; the end mark of a
 // table must stand before it so that the file can be cut after the mark.
 constexpr uint64_t kLastFileOffset = 0xFFFFFFFF;
@@ -127,8 +120,8 @@ void BuildEmptyHeader(TableControlBlock& table, const Layout& layout) {
   table.set_header_length(layout.first_field);
 }
 
-Status CreateTable(int16_t& handle, int16_t table_type, uint8_t action, bool buffered) {
-  if (table_type != kKindDbase2 && table_type != kKindDbase3) return kBadType;
+Status CreateTable(int16_t& handle, int16_t table_type, int16_t action, bool buffered) {
+  if (table_type != kLayoutDbase2 && table_type != kLayoutDbase3) return kBadType;
   const Layout& layout = LayoutOf(static_cast<uint8_t>(table_type));
   Taken taken;
   if (Status s = core::LockRun(layout.header_copy_units, taken.run_unit); s != kOk) return s;
@@ -136,14 +129,14 @@ Status CreateTable(int16_t& handle, int16_t table_type, uint8_t action, bool buf
   TableControlBlock table;
   bool exists = false;
   Status s = core::NormalisedNameExists(exists);
-  if (s == kOk && exists && action == kActionCreateNew) s = kFileExists;
+  if (s == kOk && exists && action == kModeCreateNew) s = kFileExists;
   core::ControlBlock slot;
   if (s == kOk) s = core::ClaimSlot(handle, slot);
   if (s == kOk) {
     taken.slot = true;
     table = TableControlBlock(slot);
     uint8_t file = 0;
-    const bool keep = exists && action == kActionCreateKeep;
+    const bool keep = exists && action == kModeCreateKeep;
     s = core::Guarded([&] {
       return keep ? dos::Open(core::NormalisedName(), file)
                   : dos::Create(core::NormalisedName(), file);
@@ -156,7 +149,7 @@ Status CreateTable(int16_t& handle, int16_t table_type, uint8_t action, bool buf
   }
   table.set_flags(static_cast<uint8_t>(layout.kind | kFlagDefining));
   table.set_flag(core::kFlagBuffered, buffered);
-  table.set_flag(kFlagHeaderDeferred, action == kActionCreateKeep);
+  table.set_flag(kFlagHeaderDeferred, action == kModeCreateKeep);
   table.set_header_copy(taken.run_unit);
   table.set_current_buffer(taken.run_unit);
   BuildEmptyHeader(table, layout);
@@ -201,10 +194,10 @@ void DateDigits(uint8_t value, char* out) {
 }  // namespace
 
 Status OpenTable(int16_t& handle, int16_t& table_type, int16_t open_mode) {
-  if (static_cast<uint16_t>(open_mode) > kMaxOpenMode) return kBadMode;
-  const auto action = static_cast<uint8_t>(open_mode & kActionMask);
-  const bool buffered = (open_mode & kModeBufferedBit) != 0;
-  if (action == kActionOpen) return OpenExisting(handle, table_type, buffered);
+  if (!core::OpenModeInRange(open_mode)) return kBadMode;
+  const int16_t action = core::ModeAction(open_mode);
+  const bool buffered = core::ModeIsBuffered(open_mode);
+  if (action == kModeOpen) return OpenExisting(handle, table_type, buffered);
   return CreateTable(handle, table_type, action, buffered);
 }
 
@@ -212,9 +205,10 @@ Status CloseTable(TableControlBlock& table, int16_t close_mode, int16_t& handle)
   // Cached blocks are written back whatever the mode; one that cannot be
   // written is reported once the table is closed, not passed over.
   Status failure = core::FlushOwner(table);
-  if (close_mode != kCloseModeNoHeader && table.modified()) {
+  // Every mode but kCloseNormal and kCloseNoHeader closes as kCloseForce does.
+  if (close_mode != kCloseNoHeader && table.modified()) {
     Status s = RewriteHeader(table);
-    if (s != kOk && close_mode == kCloseModeNormal) return s;
+    if (s != kOk && close_mode == kCloseNormal) return s;
     const Status mark = WriteEndMark(table);
     if (s == kOk) s = mark;
     if (failure == kOk) failure = s;

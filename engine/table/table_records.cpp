@@ -34,21 +34,34 @@ Status RecordPosition(const TableControlBlock& table, uint32_t n, uint32_t& posi
   return kOk;
 }
 
-// Copies the record at `position` out of the cached blocks that hold it.
-Status ReadThroughCache(TableControlBlock& table, uint32_t position, uint8_t* out,
-                        uint16_t length) {
+// Walks the cached blocks that hold `length` bytes at `position`: makes each
+// the current buffer in turn and hands `copy` its piece (the block, the
+// offset in it, the bytes done so far, the piece's length). The block offset
+// is left after the last piece copied.
+template <typename Copy>
+Status ThroughCache(TableControlBlock& table, uint32_t position, uint16_t length, Copy&& copy) {
   uint16_t done = 0;
   while (done < length) {
     const auto block = static_cast<uint16_t>(position / kUnitSize);
     const auto offset = static_cast<uint16_t>(position % kUnitSize);
     if (Status s = core::Fetch(table, block); s != kOk) return s;
     const auto piece = static_cast<uint16_t>(std::min<uint32_t>(length - done, kUnitSize - offset));
-    CopyBytes(out + done, core::CurrentBytes(table) + offset, piece);
+    if (Status s = copy(block, offset, done, piece); s != kOk) return s;
     done = static_cast<uint16_t>(done + piece);
     position += piece;
     table.set_block_offset(static_cast<uint16_t>(offset + piece));
   }
   return kOk;
+}
+
+// Copies the record at `position` out of the cached blocks that hold it.
+Status ReadThroughCache(TableControlBlock& table, uint32_t position, uint8_t* out,
+                        uint16_t length) {
+  return ThroughCache(table, position, length,
+                      [&](uint16_t, uint16_t offset, uint16_t done, uint16_t piece) {
+                        CopyBytes(out + done, core::CurrentBytes(table) + offset, piece);
+                        return kOk;
+                      });
 }
 
 // Whether the owner's current buffer is already dirty: then an earlier
@@ -62,21 +75,11 @@ bool CurrentIsDirty(const TableControlBlock& table) {
 // Copies the record into the cached blocks that hold it and stores them.
 Status WriteThroughCache(TableControlBlock& table, uint32_t position, const uint8_t* in,
                          uint16_t length) {
-  uint16_t done = 0;
-  while (done < length) {
-    const auto block = static_cast<uint16_t>(position / kUnitSize);
-    const auto offset = static_cast<uint16_t>(position % kUnitSize);
-    if (Status s = core::Fetch(table, block); s != kOk) return s;
-    const auto piece = static_cast<uint16_t>(std::min<uint32_t>(length - done, kUnitSize - offset));
-    CopyBytes(core::CurrentBytes(table) + offset, in + done, piece);
-    if (!CurrentIsDirty(table)) {
-      if (Status s = core::Store(table, block); s != kOk) return s;
-    }
-    done = static_cast<uint16_t>(done + piece);
-    position += piece;
-    table.set_block_offset(static_cast<uint16_t>(offset + piece));
-  }
-  return kOk;
+  return ThroughCache(table, position, length,
+                      [&](uint16_t block, uint16_t offset, uint16_t done, uint16_t piece) {
+                        CopyBytes(core::CurrentBytes(table) + offset, in + done, piece);
+                        return CurrentIsDirty(table) ? kOk : core::Store(table, block);
+                      });
 }
 
 }  // namespace

@@ -112,6 +112,23 @@ TEST_F(CxxLayerTest, MovedTableClosesOnceAndAFailedReadIsReported) {
   EXPECT_FALSE(second.is_open());
 }
 
+TEST_F(CxxLayerTest, ScopeExitClosesAndKeepsWhatWasWritten) {
+  { Table table = MakePeople(); }
+  {
+    Result<Index> index = Index::Create("KEYS", {"NAME", 10, true, 0, kLayoutDbase3});
+    ASSERT_TRUE(index.ok());
+    ASSERT_TRUE(index->Add("ANNE      ", 1).ok());
+    EXPECT_EQ(index->Add("ANNE      ", 2).code(), kDuplicateKey);
+  }
+  Result<Table> table = Table::Open("PEOPLE.DBF");
+  ASSERT_TRUE(table.ok());
+  EXPECT_EQ(table->info().record_count, 4);
+  Result<Index> index = Index::Open("KEYS.NDX");
+  ASSERT_TRUE(index.ok());
+  EXPECT_TRUE(index->info().unique);
+  EXPECT_EQ(index->Get(kKeyFirst)->record, 1);
+}
+
 TEST_F(CxxLayerTest, IndexRangesInKeyOrderAndFromAPrefix) {
   Table table = MakePeople();
   Result<Index> index = Index::Create("NAMES", {"NAME", 10, false, 0, kLayoutDbase3});
@@ -155,14 +172,16 @@ TEST_F(CxxLayerTest, ExpressionsAreValues) {
 }
 
 TEST(StatusText, EveryCodeHasAMeaning) {
-  for (int16_t code : {0, 2, 3, 4, 5, 6, 39, 80, 100, 101, 102, 103, 104, 105, 106, 107, 109,
-                       110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124,
-                       125, 126, 127, 129, 130, 132, 133, 134, 136, 137, 138, 139, 140, 141, 142,
-                       143, 144, 145, 146, 147, 148, 149, 150}) {
-    EXPECT_NE(StatusText(code), "unknown status") << code;
+  for (int code : {0, 2, 3, 4, 5, 6, 39, 80, 100, 101, 102, 103, 104, 105, 106, 107, 109,
+                   110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124,
+                   125, 126, 127, 129, 130, 132, 133, 134, 136, 137, 138, 139, 140, 141, 142,
+                   143, 144, 145, 146, 147, 148, 149, 150}) {
+    EXPECT_NE(StatusText(static_cast<int16_t>(code)), "unknown status") << code;
   }
   EXPECT_EQ(StatusText(kNotATable), "not a table or header inconsistent");
-  for (int16_t code : {-1, 1, 99, 108, 151, 32767}) EXPECT_EQ(StatusText(code), "unknown status");
+  for (int code : {-1, 1, 99, 108, 151, 32767}) {
+    EXPECT_EQ(StatusText(static_cast<int16_t>(code)), "unknown status") << code;
+  }
 }
 
 }  // namespace

@@ -1,23 +1,23 @@
 // The command-shell stand-in: DEL finds a file the way the library names it
 // and removes only that one plain file in the current directory.
-#include "demo/command_shell.h"
+#include "command_shell.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "tests/support/engine_fixture.h"
+#include "temp_dir.h"
 
 namespace orvane::demo {
 namespace {
 
 namespace fs = std::filesystem;
-using orvane::testing::EngineTest;
+using orvane::testing::TempDirTest;
 using orvane::testing::ToBytes;
 using orvane::testing::WriteFile;
 
-class CommandShellTest : public EngineTest {
+class CommandShellTest : public TempDirTest {
  protected:
   void Make(const std::string& name) { WriteFile(dir() / name, ToBytes("x")); }
   bool Exists(const std::string& name) { return fs::exists(dir() / name); }

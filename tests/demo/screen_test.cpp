@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "demo/console.h"
-#include "demo/cp437.h"
-#include "demo/memory_screen.h"
+#include "console.h"
+#include "cp437.h"
+#include "memory_screen.h"
 
 namespace orvane::demo {
 namespace {
@@ -113,7 +113,9 @@ TEST(NumberFormatTest, PrintsNumbersAsTheHostDoes) {
     const char* text;
   };
   for (const Case& c : {Case{8, " 8"}, Case{0, " 0"}, Case{-3, "-3"}, Case{123456, " 123456"},
-                        Case{2.5, " 2.5"}, Case{-0.25, "-.25"}}) {
+                        Case{2.5, " 2.5"}, Case{-0.25, "-.25"},
+                        // as the host prints them, not as C's %G would
+                        Case{1e-5, " .00001"}, Case{1e15, " 1000000000000000"}}) {
     EXPECT_EQ(NumberText(c.value), c.text) << c.value;
   }
   EXPECT_EQ(PrintedNumber(113), " 113 ");

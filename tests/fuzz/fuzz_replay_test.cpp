@@ -1,6 +1,6 @@
 // Replays each fuzz target's seed corpus and kept regression inputs: every
 // input that once crashed (or might) must now run to the end, under the
-// sanitizers in the sanitizer build.
+// sanitizers in the sanitizer build. A target with no inputs at all fails.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,6 +35,9 @@ std::vector<fs::path> Inputs(const std::string& target) {
 void Replay(const std::string& target, Target run) {
   const fs::path start = fs::current_path();
   const std::vector<fs::path> inputs = Inputs(target);
+  // A replay that finds nothing to replay checks nothing: a moved corpus or
+  // an unset source directory must fail here rather than pass.
+  ASSERT_FALSE(inputs.empty()) << "no inputs found for " << target;
   for (const fs::path& input : inputs) {
     SCOPED_TRACE(input.string());
     std::ifstream in(input, std::ios::binary);

@@ -41,7 +41,9 @@ class IndexDamageTest : public IndexTest {
     seen.insert(Delete("0500", 0));
     seen.insert(Delete("1999", 2000));
     for (int16_t s : seen) EXPECT_TRUE(allowed.count(s) != 0) << what << " gave " << s;
-    if (expect_damage) EXPECT_TRUE(seen.count(kNotAnIndex) != 0) << what;
+    if (expect_damage) {
+      EXPECT_TRUE(seen.count(kNotAnIndex) != 0) << what;
+    }
     EXPECT_EQ(Close(), kOk);
   }
 };
@@ -79,7 +81,7 @@ TEST_F(IndexDamageTest, DamagedNodesGiveNotAnIndex) {
 }
 
 TEST_F(IndexDamageTest, RandomByteDamageNeverEscapes) {
-  for (int16_t format : {3, 2}) {
+  for (int16_t format : kBothFormats) {
     const Bytes good = MakeTree(format);
     std::mt19937 random(format);
     for (int round = 0; round < 60; ++round) {

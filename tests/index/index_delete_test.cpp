@@ -50,7 +50,9 @@ TEST_F(IndexDeleteTest, RecordNumberChoosesAmongEqualKeys) {
     ASSERT_EQ(Create("R.NDX", 3, 1), kOk);
     ASSERT_EQ(Add("K", 5), kOk);
     ASSERT_EQ(Add("K", 9), kOk);
-    if (c.greater_follows) ASSERT_EQ(Add("Z", 1), kOk);
+    if (c.greater_follows) {
+      ASSERT_EQ(Add("Z", 1), kOk);
+    }
     EXPECT_EQ(Delete("K", c.record), c.status) << c.record;
     EXPECT_EQ(Delete("J", 0), kKeyNotFound);
     EXPECT_EQ(Delete("KK", 0), kBadKeyLength);
@@ -81,7 +83,7 @@ TEST_F(IndexDeleteTest, DeletingTheOnlyKeyLeavesAnEmptyIndex) {
 }
 
 TEST_F(IndexDeleteTest, HighestKeyOfALeafRefreshesItsSeparator) {
-  for (int16_t format : {3, 2}) {
+  for (int16_t format : kBothFormats) {
     MakeTwoLeaves(format);
     const int last = left_ - 1;  // block 1's last key
     ASSERT_EQ(Delete(Key(last), last + 1), kOk);
@@ -104,7 +106,7 @@ TEST_F(IndexDeleteTest, EmptiedLeavesLeaveTheTreeAndTheRootCollapses) {
       {"left leaf emptied", true, 2},
       {"trailing leaf emptied", false, 1},
   };
-  for (int16_t format : {3, 2}) {
+  for (int16_t format : kBothFormats) {
     for (const Case& c : cases) {
       MakeTwoLeaves(format);
       const int first = c.left ? 0 : left_, last = c.left ? left_ - 1 : total_ - 1;
@@ -129,11 +131,13 @@ TEST_F(IndexDeleteTest, DeepTreeDeletedDownToOneKeyThenEmpty) {
   }
   uint16_t blocks = Reopen("D.NDX").block_count;
   // Every third key, then all but the last: nodes shrink, none merge.
-  for (size_t k = 0; k < keys.size(); k += 3) ASSERT_EQ(Delete(keys[k], k + 1), kOk);
+  for (size_t k = 0; k < keys.size(); k += 3) ASSERT_EQ(Delete(keys[k], static_cast<double>(k + 1)), kOk);
   TreeReport tree = Reopen("D.NDX");
   EXPECT_EQ(tree.block_count, blocks);
   for (size_t k = 0; k + 1 < keys.size(); ++k) {
-    if (k % 3 != 0) ASSERT_EQ(Delete(keys[k], 0), kOk) << k;
+    if (k % 3 != 0) {
+      ASSERT_EQ(Delete(keys[k], 0), kOk) << k;
+    }
   }
   tree = Reopen("D.NDX");
   EXPECT_EQ(tree.entries, (std::vector<Entry>{{keys.back(), 2000}}));

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ TEST_F(IndexInsertTest, SplitSizesFollowTheInsertionPosition) {
 }
 
 TEST_F(IndexInsertTest, BranchSplitsGrowTheTreeAndKeepItValid) {
-  for (int16_t format : {3, 2}) {
+  for (int16_t format : kBothFormats) {
     ASSERT_EQ(Create("B.NDX", format, 2), kOk);
     std::vector<Entry> want;
     for (int k = 0; k < 4000; ++k) {
@@ -98,7 +99,7 @@ TEST_F(IndexInsertTest, BranchSplitsGrowTheTreeAndKeepItValid) {
 }
 
 TEST_F(IndexInsertTest, UniqueIndexRefusesAnEqualKey) {
-  for (int16_t format : {3, 2}) {
+  for (int16_t format : kBothFormats) {
     ASSERT_EQ(Create("U.NDX", format, 1, true), kOk);
     if (format == 2) {  // the dBASE II layout learns uniqueness at every open
       ASSERT_EQ(Close(), kOk);
@@ -132,7 +133,7 @@ TEST_F(IndexInsertTest, SplitNeedingBlock65535IsRefusedWithTheIndexUnchanged) {
   for (int k = 0; k < 42; ++k) ASSERT_EQ(Add(Key(static_cast<char>('0' + k)), k + 1), kOk);
   ASSERT_EQ(Close(), kOk);
   Bytes file = ReadFile("X.NDX");
-  for (uint16_t count : {65534, 65533}) {
+  for (uint16_t count : std::initializer_list<uint16_t>{65534, 65533}) {
     PutU16(file, 4, count);  // the root leaf is full; a split needs two blocks
     WriteFile("X.NDX", file);
     ASSERT_EQ(Open("X.NDX"), kOk);

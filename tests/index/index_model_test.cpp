@@ -152,10 +152,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Config{3, false, nullptr, 1}, Config{3, true, nullptr, 2},
                       Config{2, true, nullptr, 3}, Config{2, false, "8", 4},
                       Config{3, true, "8", 5}),
-    [](const ::testing::TestParamInfo<Config>& info) {
-      return std::string(info.param.format == 3 ? "Dbase3" : "Dbase2") +
-             (info.param.buffered ? "Buffered" : "Immediate") +
-             (info.param.pool_kb != nullptr ? "TinyPool" : "");
+    [](const ::testing::TestParamInfo<Config>& config) {
+      return std::string(config.param.format == 3 ? "Dbase3" : "Dbase2") +
+             (config.param.buffered ? "Buffered" : "Immediate") +
+             (config.param.pool_kb != nullptr ? "TinyPool" : "");
     });
 
 }  // namespace

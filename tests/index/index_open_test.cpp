@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "engine/platform/dos.h"
@@ -239,7 +240,7 @@ TEST_F(IndexOpenTest, CloseReportsAFullDiskAndThenTheHandleIsGone) {
   dos::ClearFaults();
   handle_ = handle;
   EXPECT_EQ(Close(), kBadHandle);
-  for (int16_t bad : {0, -1, 16}) {
+  for (int16_t bad : std::initializer_list<int16_t>{0, -1, 16}) {
     handle_ = bad;
     EXPECT_EQ(Close(), kBadHandle);
     EXPECT_EQ(Add("K", 1), kBadHandle);

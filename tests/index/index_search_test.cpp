@@ -28,7 +28,7 @@ class IndexSearchTest : public IndexTest {
 };
 
 TEST_F(IndexSearchTest, FindNextPreviousAndGreaterOnThreeKeys) {
-  for (int16_t format : {3, 2}) {
+  for (int16_t format : kBothFormats) {
     for (bool reopen : {false, true}) {
       MakeAbc(format);
       if (reopen) {
@@ -113,13 +113,13 @@ TEST_F(IndexSearchTest, DuplicatesComeBackInInsertionOrder) {
     m_records.push_back(f.record);
   }
   ASSERT_EQ(m_records.size(), 250u);
-  for (size_t k = 0; k < m_records.size(); ++k) EXPECT_EQ(m_records[k], 2.0 * k + 1);
+  for (size_t k = 0; k < m_records.size(); ++k) EXPECT_EQ(m_records[k], 2.0 * static_cast<double>(k) + 1);
   ExpectFound(Get(kKeyGreater, "M"), "Z", 6, "GREATER M");
 }
 
 TEST_F(IndexSearchTest, NumericKeysInBothLayouts) {
   const char* values[] = {"3", "-5", "0", "-100", "12.25", "7"};
-  for (int16_t format : {3, 2}) {
+  for (int16_t format : kBothFormats) {
     ASSERT_EQ(Create("N.NDX", format, 8, false, true), kOk);
     for (int k = 0; k < 6; ++k) ASSERT_EQ(Add(values[k], k + 1), kOk);
     ASSERT_EQ(Close(), kOk);

@@ -24,6 +24,9 @@
 
 namespace orvane::testing {
 
+// The two index layouts, dBASE III first, for tests that run in both.
+constexpr int16_t kBothFormats[] = {kLayoutDbase3, kLayoutDbase2};
+
 struct Found {
   int16_t status = -1;
   std::string key;

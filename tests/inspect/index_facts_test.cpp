@@ -63,7 +63,7 @@ TEST_F(IndexFactsTest, NewIndexesOfBothLayouts) {
 }
 
 TEST_F(IndexFactsTest, GrownTreeCountsEveryKeyAndLevel) {
-  for (int16_t format : {int16_t{3}, int16_t{2}}) {
+  for (int16_t format : kBothFormats) {
     ASSERT_EQ(Create("G.NDX", format, 4), kOk);
     ASSERT_EQ(AddNumbered(5000), kOk);
     ASSERT_EQ(Close(), kOk);
@@ -97,7 +97,7 @@ TEST_F(IndexFactsTest, CountsBeyondSixteenBits) {
 }
 
 TEST_F(IndexFactsTest, FailedWriteLeavesTheDamageMark) {
-  for (int16_t format : {int16_t{3}, int16_t{2}}) {
+  for (int16_t format : kBothFormats) {
     ASSERT_EQ(Create("H.NDX", format, 1), kOk);
     for (int k = 0; k < 30; ++k) ASSERT_EQ(Add(std::string(1, static_cast<char>('0' + k)), k + 1), kOk);
     // A split that fails after its new nodes were written leaves the tree
@@ -157,7 +157,7 @@ TEST_F(IndexFactsTest, NamesResolveAsTheCallsResolveThem) {
 }
 
 TEST_F(IndexFactsTest, NumericKeysReadBackAsNumbers) {
-  for (int16_t format : {int16_t{3}, int16_t{2}}) {
+  for (int16_t format : kBothFormats) {
     ASSERT_EQ(Create("K.NDX", format, 8, false, true), kOk);
     ASSERT_EQ(Add("12.5", 1), kOk);
     ASSERT_EQ(Add("-3", 2), kOk);

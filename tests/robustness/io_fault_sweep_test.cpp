@@ -1,8 +1,10 @@
 // The I/O fault sweep: the scripted workload is run once per DOS call it
 // makes, with that one call failing, and once per write with the disk full
-// from that write on. Every run must report the failure to its caller, leave
-// nothing open, and leave files that either open and hold what the calls
-// that reported success promised, or are refused with a status.
+// from that write on. Whether a run reports its failure or absorbs it
+// harmlessly (and then finishes as a clean run would), it must leave nothing
+// open and leave files that either open and hold what the calls that
+// reported success promised, or are refused with a status. The tests assert
+// exactly that; how many runs reported and how many absorbed is printed.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -66,7 +68,7 @@ class IoFaultSweepTest : public EngineTest, public ::testing::WithParamInterface
   }
 };
 
-TEST_P(IoFaultSweepTest, EveryFailingCallIsReportedAndLosesNothingPromised) {
+TEST_P(IoFaultSweepTest, AnyFailingCallLeavesNothingOpenAndLosesNothingPromised) {
   Sweep sweep;
   const dos::Service services[] = {dos::Service::kCreate, dos::Service::kOpen,
                                    dos::Service::kClose,  dos::Service::kRead,
@@ -84,7 +86,7 @@ TEST_P(IoFaultSweepTest, EveryFailingCallIsReportedAndLosesNothingPromised) {
               sweep.reported, sweep.absorbed);
 }
 
-TEST_P(IoFaultSweepTest, FullDiskAtEveryWriteIsReported) {
+TEST_P(IoFaultSweepTest, FullDiskAtAnyWriteLeavesNothingOpenAndLosesNothingPromised) {
   Sweep sweep;
   // The disk fills up at each write of a fault-free run in turn...
   const uint32_t writes = CallsOf(dos::Service::kWrite);
@@ -106,7 +108,7 @@ TEST_P(IoFaultSweepTest, FullDiskAtEveryWriteIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, IoFaultSweepTest, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "Buffered" : "Immediate"; });
+                         [](const auto& mode) { return mode.param ? "Buffered" : "Immediate"; });
 
 }  // namespace
 }  // namespace orvane::testing

@@ -44,7 +44,7 @@ TEST_F(RecordsTest, RecordsRoundTripAcrossBlockBoundariesInBothModes) {
     // Out of order, so that buffered reads jump between blocks.
     std::mt19937 random(7);
     for (int n = 0; n < 400; ++n) {
-      const uint32_t i = random() % kCount + 1;
+      const auto i = static_cast<uint32_t>(random() % kCount + 1);
       ASSERT_EQ(Read(handle, i), AddressRecord(i)) << what << " record " << i;
     }
     // Overwrites are seen at once, before the close.

@@ -101,3 +101,37 @@ def test_where_must_be_logical_and_fields_must_exist(work, xbase_table):
     assert result.code == 2 and 'no field named NOPE' in result.err
     result = work.run('cat', xbase_table, '--where', 'SALARY >')
     assert result.code == 2 and 'CompEXP' in result.err
+
+
+def test_a_table_beyond_the_buffered_reach_is_read_whole(work):
+    """A table of 17 MB: records past the first 16 MB come through a second,
+    immediate handle, in file order and one by one alike."""
+    rows = 210000
+    lines = ''.join(f'{n},{"x" * 70}{n:08}\n' for n in range(1, rows + 1))
+    work.write('big.csv', 'N,TEXT\n' + lines)
+    work.ok('import', 'big.csv', 'BIG.DBF')
+    assert (work.path / 'BIG.DBF').stat().st_size > 16 * 1024 * 1024
+    out = work.ok('cat', 'BIG.DBF', '--fields', 'N').out.split()
+    assert out[1:] == [str(n) for n in range(1, rows + 1)]
+    tail = work.ok('eval', 'BIG.DBF', 'RIGHT(TEXT, 8)', '--record', str(rows)).out.split()
+    assert tail == ['type', 'C', str(rows), f'{rows:08}']
+
+
+@pytest.mark.parametrize('command,lines', [
+    (('cat',), 4),                     # header row and the three records not deleted
+    (('eval', 'NAME'), 5),             # the type line and all four records
+    (('cat', '--format', 'json'), 3),
+])
+def test_a_header_counting_records_the_file_lacks(work, xbase_table, command, lines):
+    """A count of four thousand million over four records: the records the
+    file holds are listed, the mismatch is reported, the exit status is 2."""
+    path = work.path / xbase_table
+    data = bytearray(path.read_bytes())
+    data[4:8] = (4000000000).to_bytes(4, 'little')
+    path.write_bytes(bytes(data))
+    result = work.run(command[0], xbase_table, *command[1:])
+    assert result.code == 2
+    assert 'the header counts 4000000000 records, the file holds 4 whole records' in result.err
+    assert len(result.out.splitlines()) == lines
+    facts = work.ok('info', xbase_table, '--json').json_lines()[0]
+    assert (facts['records'], facts['records_in_file'], facts['deleted']) == (4000000000, 4, 1)

@@ -33,10 +33,12 @@ def test_a_file_that_is_not_a_table(work, args):
 
 def test_a_file_that_is_not_an_index(work, xbase_table):
     work.write('JUNK.NDX', b'\xff' * 1024)
-    for args in [('find', 'JUNK.NDX', xbase_table, 'A'), ('info', 'JUNK.NDX')]:
+    for args, call in [(('find', 'JUNK.NDX', xbase_table, 'A'), 'OpenNDX'),
+                       (('info', 'JUNK.NDX'), 'reading the index')]:
         result = work.run(*args)
         assert result.code == 2
-        assert result.err == 'orvane: JUNK.NDX: OpenNDX: not an index or its tree is damaged (120)\n'
+        assert result.err == \
+            f'orvane: JUNK.NDX: {call}: not an index or its tree is damaged (120)\n'
 
 
 def test_a_missing_file(work):

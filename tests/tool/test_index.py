@@ -86,3 +86,5 @@ def test_info_of_an_index(work, people):
     assert [(f['kind'], f['key_expression'], f['numeric'], f['keys']) for f in facts] == [
         ('index', 'NAME', False, 600), ('index', 'PAY', True, 600)]
     assert facts[0]['key_length'] == 8 and facts[1]['key_length'] == 8
+    # 600 keys of 16-byte entries (31 a node) need more than one level.
+    assert all(f['depth'] >= 2 and not f['damaged'] for f in facts)

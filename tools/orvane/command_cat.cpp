@@ -17,34 +17,35 @@ struct CatOptions {
   ListingOptions listing;
 };
 
-int CatInFileOrder(const std::string& path, const Table& table, Lister& lister) {
-  Progress progress("reading " + path, table.record_count());
-  RecordRange records = table.Records();
-  for (const Record& record : records) {
+int CatInFileOrder(const std::string& path, const TableReader& reader, Lister& lister) {
+  Progress progress("reading " + path, reader.record_count());
+  Record record;
+  for (double number = 1; number <= reader.record_count(); ++number) {
+    if (StatusValue read = reader.Read(number, record); !read.ok()) {
+      return ReportStatus(path, "GetREC", read.code());
+    }
     if (!lister.Emit(record)) return kExitFailure;
-    progress.Update(record.number());
+    progress.Update(number);
   }
-  if (!records.status().ok()) return ReportStatus(path, "GetREC", records.status().code());
   return kExitOk;
 }
 
-int CatInKeyOrder(const Table& table, const std::string& index_path, Lister& lister) {
+int CatInKeyOrder(const TableReader& reader, const std::string& index_path, Lister& lister) {
   std::optional<Index> index = OpenIndex(index_path);
   if (!index) return kExitFailure;
   KeyRange keys = index->Keys();
-  return lister.EmitEntries(table, index_path, keys);
+  return lister.EmitEntries(reader, index_path, keys);
 }
 
 int RunCat(const CatOptions& options) {
-  std::optional<Table> table = OpenTable(options.table);
-  if (!table) return kExitFailure;
-  std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
+  std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
-  int status = options.order.empty()
-                   ? CatInFileOrder(options.table, *table, *lister)
-                   : CatInKeyOrder(*table, options.order, *lister);
-  if (!lister->End() || lister->lossy()) status = kExitFailure;
+  int status = options.order.empty() ? CatInFileOrder(options.table, *reader, *lister)
+                                     : CatInKeyOrder(*reader, options.order, *lister);
+  if (!lister->End() || lister->lossy() || reader->cut_short()) status = kExitFailure;
   return status;
 }
 
@@ -52,7 +53,8 @@ int RunCat(const CatOptions& options) {
 
 void AddCatCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<CatOptions>();
-  CLI::App* command = app.add_subcommand("cat", "Print a table's records as CSV, TSV, JSON or a table");
+  CLI::App* command =
+      app.add_subcommand("cat", "Print a table's records as CSV, TSV, JSON or a table");
   command->add_option("TABLE", options->table, "The table (.DBF)")->required();
   command->add_option("--order", options->order, "List in the key order of this index (.NDX)");
   AddListingOptions(command, options->listing);

@@ -24,9 +24,8 @@ int RunCreate(const CreateOptions& options) {
     if (!field) return ReportUsage("bad --field " + text + "; write NAME:TYPE:LENGTH[:DECIMALS]");
     fields.push_back(*field);
   }
-  std::optional<NewTable> table =
-      NewTable::Create(options.table, options.layout, fields, options.replace,
-                       Table::Access::kImmediate);
+  std::optional<NewTable> table = NewTable::Create(options.table, options.layout, fields,
+                                                   options.replace, Table::Access::kImmediate);
   if (!table) return kExitFailure;
   return table->Finish() ? kExitOk : kExitFailure;
 }

@@ -48,7 +48,8 @@ class ResultPrinter {
     } else {
       line["result"] = text;
     }
-    std::printf("%s\n", line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
+    std::printf("%s\n",
+                line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
   }
 
  private:
@@ -65,26 +66,29 @@ int PrintCode(const Expression& expression) {
 int RunEval(const EvalOptions& options) {
   std::optional<Converter> converter =
       Converter::Make(options.encoding, Converter::Direction::kToUtf8);
-  if (!converter) return ReportUsage("unknown encoding " + options.encoding + "; use " + kEncodingNames);
-  std::optional<Table> table = OpenTable(options.table);
-  if (!table) return kExitFailure;
-  Result<Expression> expression = Expression::Compile(options.expression, &*table);
+  if (!converter) return kExitFailure;
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
+  Result<Expression> expression = Expression::Compile(options.expression, &reader->table());
   if (!expression) return ReportStatus(options.table, "CompEXP", expression.status().code());
   if (options.code) return PrintCode(*expression);
   ResultPrinter printer(expression->type(), options.json, std::move(*converter));
   if (!options.json) std::printf("type %c\n", expression->type());
   const double first = options.record > 0 ? options.record : 1;
-  const double last = options.record > 0 ? options.record : table->record_count();
+  const double last = options.record > 0 ? options.record : reader->record_count();
   Progress progress("evaluating", last - first + 1);
+  Record record;
   for (double number = first; number <= last; ++number) {
-    Result<Record> record = table->Read(number);
-    if (!record) return ReportStatus(options.table, "GetREC", record.status().code());
-    Result<std::string> result = expression->Evaluate(*record);
+    if (StatusValue read = reader->Read(number, record); !read.ok()) {
+      return ReportStatus(options.table, "GetREC", read.code());
+    }
+    Result<std::string> result = expression->Evaluate(record);
     if (!result) return ReportStatus(options.table, "EvalEXP", result.status().code());
     printer.Print(number, *result);
     progress.Update(number - first + 1);
   }
-  return std::fflush(stdout) == 0 ? kExitOk : ReportError("standard output", "cannot write");
+  if (std::fflush(stdout) != 0) return ReportError("standard output", "cannot write");
+  return reader->cut_short() ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -94,7 +98,8 @@ void AddEvalCommand(CLI::App& app, int& exit_status) {
   CLI::App* command = app.add_subcommand("eval", "Evaluate an expression over a table's records");
   command->add_option("TABLE", options->table, "The table whose fields the expression names")
       ->required();
-  command->add_option("EXPR", options->expression, "The expression, e.g. \"TRIM(LNAME)+', '+FNAME\"")
+  command
+      ->add_option("EXPR", options->expression, "The expression, e.g. \"TRIM(LNAME)+', '+FNAME\"")
       ->required();
   command->add_option("--record", options->record, "Only this record (from 1)")
       ->check(CLI::PositiveNumber);

@@ -20,14 +20,14 @@ struct FindOptions {
 int RunFind(const FindOptions& options) {
   std::optional<Index> index = OpenIndex(options.index);
   if (!index) return kExitFailure;
-  std::optional<Table> table = OpenTable(options.table);
-  if (!table) return kExitFailure;
-  std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
+  std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
   KeyRange keys = index->KeysFrom(options.prefix);
-  int status = lister->EmitEntries(*table, options.index, keys);
-  if (!lister->End() || lister->lossy()) status = kExitFailure;
+  int status = lister->EmitEntries(*reader, options.index, keys);
+  if (!lister->End() || lister->lossy() || reader->cut_short()) status = kExitFailure;
   return status;
 }
 
@@ -40,9 +40,10 @@ void AddFindCommand(CLI::App& app, int& exit_status) {
   command->add_option("INDEX", options->index, "The index (.NDX)")->required();
   command->add_option("TABLE", options->table, "The table its record numbers name (.DBF)")
       ->required();
-  command->add_option("PREFIX", options->prefix,
-                      "The start of the key, as the key expression makes it (case matters); "
-                      "a number for a numeric index")
+  command
+      ->add_option("PREFIX", options->prefix,
+                   "The start of the key, as the key expression makes it (case matters); "
+                   "a number for a numeric index")
       ->required();
   AddListingOptions(command, options->listing);
   command->footer(

@@ -13,14 +13,15 @@
 #include "new_table.h"
 #include "progress.h"
 #include "report.h"
+#include "table_access.h"
 
 namespace orvane::tool {
 namespace {
 
 // Problems beyond this many are counted, not listed.
 constexpr size_t kListedProblems = 20;
-// The engine's cache numbers a table's 512-byte blocks with 15 bits.
-constexpr double kBufferedReach = 32767.0 * 512;
+// The longest header a dBASE III layout table may have.
+constexpr double kLongestHeader = 4130;
 
 struct ImportOptions {
   std::string csv;
@@ -36,7 +37,8 @@ class Problems {
  public:
   explicit Problems(std::string path) : path_(std::move(path)) {}
   void Add(uint64_t line, const std::string& what) {
-    if (++count_ <= kListedProblems) ReportError(path_, "line " + std::to_string(line) + ": " + what);
+    if (++count_ <= kListedProblems)
+      ReportError(path_, "line " + std::to_string(line) + ": " + what);
   }
   bool any() const { return count_ > 0; }
   int Finish() const {
@@ -115,7 +117,8 @@ std::optional<std::vector<FieldSpec>> FieldsFor(const ImportOptions& options, co
     const std::string name = FieldNameFor(given->name);
     size_t i = 0;
     while (i < fields.size() && fields[i].name != name) ++i;
-    if (i == fields.size()) return ReportUsage("--field " + text + " names no column"), std::nullopt;
+    if (i == fields.size())
+      return ReportUsage("--field " + text + " names no column"), std::nullopt;
     given->name = name;
     fields[i] = *given;
   }
@@ -123,8 +126,8 @@ std::optional<std::vector<FieldSpec>> FieldsFor(const ImportOptions& options, co
 }
 
 // The second pass: every row into a record, appended to the new table.
-bool Store(const ImportOptions& options, Converter& converter, Problems& problems,
-           const Plan& plan, Table& table) {
+bool Store(const ImportOptions& options, Converter& converter, Problems& problems, const Plan& plan,
+           Table& table) {
   std::string converted, why;
   bool header = true;
   Progress progress("importing " + options.csv, plan.rows);
@@ -156,7 +159,7 @@ bool Store(const ImportOptions& options, Converter& converter, Problems& problem
 int RunImport(const ImportOptions& options) {
   std::optional<Converter> converter =
       Converter::Make(options.encoding, Converter::Direction::kFromUtf8);
-  if (!converter) return ReportUsage("unknown encoding " + options.encoding + "; use " + kEncodingNames);
+  if (!converter) return kExitFailure;
   Problems problems(options.csv);
   Plan plan;
   if (!Survey(options, *converter, problems, plan)) return kExitFailure;
@@ -165,9 +168,9 @@ int RunImport(const ImportOptions& options) {
   if (!fields) return kExitFailure;
   double record_length = 1;
   for (const FieldSpec& field : *fields) record_length += field.length;
-  const Table::Access access = plan.rows * record_length + 4130 <= kBufferedReach
-                                   ? Table::Access::kBuffered
-                                   : Table::Access::kImmediate;
+  const bool reachable =
+      plan.rows * record_length + kLongestHeader <= static_cast<double>(kBufferedReach);
+  const Table::Access access = reachable ? Table::Access::kBuffered : Table::Access::kImmediate;
   std::optional<NewTable> table =
       NewTable::Create(options.table, options.layout, *fields, options.replace, access);
   if (!table) return kExitFailure;

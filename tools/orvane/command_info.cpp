@@ -1,5 +1,6 @@
 // `orvane info FILE...`: a table's layout, counts and fields, or an index's
 // layout, key and size; as text, or one JSON object per file with --json.
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "command.h"
 #include "orvane.hpp"
+#include "orvane_inspect.h"
 #include "progress.h"
 #include "report.h"
 #include "table_access.h"
@@ -30,13 +32,13 @@ bool NamesAnIndex(const std::string& path) {
 nlohmann::ordered_json TableFacts(const std::string& path, Table& table, int& exit_status) {
   const TableInfo& info = table.info();
   const TableFileFacts file = ReadTableFileFacts(path, info.layout);
-  uint64_t whole_records = 0;
-  if (info.record_length > 0 && file.file_size > file.header_length) {
-    whole_records = (file.file_size - file.header_length) / static_cast<uint64_t>(info.record_length);
-  }
+  const uint64_t whole_records = file.WholeRecords(info.record_length);
+  // Records the file does not hold cannot be read (the engine would give
+  // stale bytes), so the count covers those it holds.
+  const double readable = std::min(table.record_count(), static_cast<double>(whole_records));
   uint64_t deleted = 0;
-  Progress progress("counting deleted records", table.record_count());
-  RecordRange records = table.Records();
+  Progress progress("counting deleted records", readable);
+  RecordRange records(&table, 1, readable);
   for (const Record& record : records) {
     if (record.deleted()) ++deleted;
     progress.Update(record.number());
@@ -63,20 +65,18 @@ nlohmann::ordered_json TableFacts(const std::string& path, Table& table, int& ex
           {"fields", fields}};
 }
 
-nlohmann::ordered_json IndexFacts(const std::string& path, const Index& index, int& exit_status) {
-  const IndexInfo& info = index.info();
-  uint64_t keys = 0;
-  KeyRange range = index.Keys();
-  for ([[maybe_unused]] const Entry& entry : range) ++keys;
-  if (!range.status().ok()) exit_status = ReportStatus(path, "GetKEY", range.status().code());
+nlohmann::ordered_json IndexFactsJson(const std::string& path, const IndexFacts& facts) {
   return {{"file", path},
           {"kind", "index"},
-          {"layout", info.layout},
-          {"key_expression", info.expression},
-          {"key_length", info.key_length},
-          {"unique", info.unique},
-          {"numeric", info.numeric_flag != 0},
-          {"keys", keys}};
+          {"layout", facts.layout},
+          {"key_expression", facts.key_expression},
+          {"key_length", facts.key_length},
+          {"unique", facts.unique},
+          {"numeric", facts.numeric},
+          {"keys", facts.key_count},
+          {"depth", facts.depth},
+          {"blocks", facts.block_count},
+          {"damaged", facts.damaged}};
 }
 
 // Text of a JSON scalar as the plain listing shows it.
@@ -108,18 +108,22 @@ void PrintPlain(const nlohmann::ordered_json& facts) {
 // file that is neither gets the first attempt's status.
 std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_status) {
   Result<Table> table = StatusValue(kNotATable);
-  Result<Index> index = StatusValue(kNotAnIndex);
+  IndexFacts index;
+  Status index_status = kNotAnIndex;
   if (NamesAnIndex(path)) {
-    index = Index::Open(path);
-    if (index.status().code() == kNotAnIndex) table = TryOpenTable(path);
-    if (!table && !index) exit_status = ReportStatus(path, "OpenNDX", index.status().code());
+    index_status = ReadIndexFacts(path, index);
+    if (index_status == kNotAnIndex) table = TryOpenTable(path);
+    if (!table && index_status != kOk)
+      exit_status = ReportStatus(path, "reading the index", index_status);
   } else {
     table = TryOpenTable(path);
-    if (table.status().code() == kNotATable) index = Index::Open(path);
-    if (!table && !index) exit_status = ReportStatus(path, "OpenDBF", table.status().code());
+    if (table.status().code() == kNotATable) index_status = ReadIndexFacts(path, index);
+    if (!table && index_status != kOk) {
+      exit_status = ReportStatus(path, "OpenDBF", table.status().code());
+    }
   }
   if (table) return TableFacts(path, *table, exit_status);
-  if (index) return IndexFacts(path, *index, exit_status);
+  if (index_status == kOk) return IndexFactsJson(path, index);
   return std::nullopt;
 }
 

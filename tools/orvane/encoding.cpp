@@ -6,6 +6,8 @@
 #include <iterator>
 #include <utility>
 
+#include "report.h"
+
 namespace orvane::tool {
 namespace {
 
@@ -14,8 +16,8 @@ struct EncodingName {
   const char* iconv_name;  // as iconv knows it
 };
 constexpr EncodingName kEncodings[] = {
-    {"cp437", "CP437"},        {"cp850", "CP850"},        {"cp1252", "CP1252"},
-    {"latin1", "ISO-8859-1"},  {"latin-1", "ISO-8859-1"}, {"iso-8859-1", "ISO-8859-1"},
+    {"cp437", "CP437"},       {"cp850", "CP850"},        {"cp1252", "CP1252"},
+    {"latin1", "ISO-8859-1"}, {"latin-1", "ISO-8859-1"}, {"iso-8859-1", "ISO-8859-1"},
 };
 
 const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
@@ -32,11 +34,16 @@ std::optional<Converter> Converter::Make(std::string_view name, Direction direct
   for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   const auto* found = std::find_if(std::begin(kEncodings), std::end(kEncodings),
                                    [&](const EncodingName& e) { return e.name == lower; });
-  if (found == std::end(kEncodings)) return std::nullopt;
-  const iconv_t handle = direction == Direction::kToUtf8
-                             ? ::iconv_open("UTF-8", found->iconv_name)
-                             : ::iconv_open(found->iconv_name, "UTF-8");
-  if (handle == kNoHandle) return std::nullopt;
+  if (found == std::end(kEncodings)) {
+    ReportUsage("unknown encoding " + std::string(name) + "; use " + kEncodingNames);
+    return std::nullopt;
+  }
+  const iconv_t handle = direction == Direction::kToUtf8 ? ::iconv_open("UTF-8", found->iconv_name)
+                                                         : ::iconv_open(found->iconv_name, "UTF-8");
+  if (handle == kNoHandle) {
+    ReportUsage(std::string("this system's iconv has no ") + found->iconv_name);
+    return std::nullopt;
+  }
   return Converter(handle);
 }
 

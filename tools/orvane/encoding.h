@@ -17,7 +17,8 @@ inline constexpr const char* kEncodingNames = "cp437 (default), cp850, cp1252, l
 class Converter {
  public:
   enum class Direction { kToUtf8, kFromUtf8 };
-  // nullopt when `name` is not one of kEncodingNames.
+  // nullopt, reported as a usage error, when `name` is not one of
+  // kEncodingNames.
   static std::optional<Converter> Make(std::string_view name, Direction direction);
   Converter(Converter&& other) noexcept;
   Converter& operator=(Converter&& other) noexcept;

@@ -73,8 +73,8 @@ struct LogicalWord {
   char stored;
 };
 constexpr LogicalWord kLogicalWords[] = {
-    {"TRUE", 'T'}, {"T", 'T'}, {"YES", 'T'}, {"Y", 'T'},
-    {"FALSE", 'F'}, {"F", 'F'}, {"NO", 'F'}, {"N", 'F'},
+    {"TRUE", 'T'},  {"T", 'T'}, {"YES", 'T'}, {"Y", 'T'},
+    {"FALSE", 'F'}, {"F", 'F'}, {"NO", 'F'},  {"N", 'F'},
 };
 std::optional<char> LogicalLetter(std::string_view text) {
   std::string upper(text);

@@ -39,8 +39,7 @@ class ColumnShape {
 
 // The stored form of `text` (already in the table's code page) for `field`,
 // field-length bytes; or nullopt with `why` saying what does not fit.
-std::optional<std::string> StoredValue(const Field& field, std::string_view text,
-                                       std::string& why);
+std::optional<std::string> StoredValue(const Field& field, std::string_view text, std::string& why);
 
 }  // namespace orvane::tool
 

@@ -17,8 +17,8 @@ namespace {
 constexpr std::string_view kDeletedNames[] = {"skip", "include", "only"};
 
 std::string_view TrimRight(std::string_view text) {
-  const size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
 }
 
 // A number field's text as a plain decimal number ("-.5" becomes "-0.5",
@@ -109,10 +109,7 @@ std::unique_ptr<Lister> Lister::Make(const std::string& path, const Table& table
   std::optional<Converter> converter;
   if (!options.raw) {
     converter = Converter::Make(options.encoding, Converter::Direction::kToUtf8);
-    if (!converter) {
-      ReportUsage("unknown encoding " + options.encoding + "; use " + kEncodingNames);
-      return nullptr;
-    }
+    if (!converter) return nullptr;
   }
   const auto deleted = static_cast<Deleted>(
       std::find(std::begin(kDeletedNames), std::end(kDeletedNames), options.deleted) -
@@ -120,8 +117,8 @@ std::unique_ptr<Lister> Lister::Make(const std::string& path, const Table& table
   auto writer = RowWriter::Make(FormatByName(options.format).value_or(Format::kCsv),
                                 std::move(columns), stdout);
   return std::unique_ptr<Lister>(new Lister(path, std::move(fields), deleted, std::move(where),
-                                            std::move(converter), options.raw,
-                                            !options.no_header, std::move(writer)));
+                                            std::move(converter), options.raw, !options.no_header,
+                                            std::move(writer)));
 }
 
 void Lister::Begin() {
@@ -141,7 +138,7 @@ void Lister::Convert(const Record& record, size_t column) {
     case 'N': {
       const std::optional<double> number = record.Number(field.number).value_or(std::nullopt);
       PlainNumber(stored, scratch);
-      value = number ? Value{ValueKind::kNumber, scratch}
+      value = number            ? Value{ValueKind::kNumber, scratch}
               : scratch.empty() ? Value{}
                                 : TextValue(scratch);
       return;
@@ -191,18 +188,19 @@ bool Lister::Emit(const Record& record) {
   return true;
 }
 
-int Lister::EmitEntries(const Table& table, const std::string& index_path, KeyRange& keys) {
-  Progress progress("reading " + path_, table.record_count());
+int Lister::EmitEntries(const TableReader& reader, const std::string& index_path, KeyRange& keys) {
+  Progress progress("reading " + path_, reader.record_count());
   double done = 0;
+  Record record;
   for (const Entry& entry : keys) {
-    Result<Record> record = table.Read(entry.record);
-    if (!record) {
-      return ReportStatus(path_, "GetREC of record " + std::to_string(static_cast<uint64_t>(entry.record)) +
-                                     " (key \"" +
-                                     entry.key + "\" of " + index_path + ")",
-                          record.status().code());
+    if (StatusValue read = reader.Read(entry.record, record); !read.ok()) {
+      return ReportStatus(path_,
+                          "GetREC of record " +
+                              std::to_string(static_cast<uint64_t>(entry.record)) + " (key \"" +
+                              entry.key + "\" of " + index_path + ")",
+                          read.code());
     }
-    if (!Emit(*record)) return kExitFailure;
+    if (!Emit(record)) return kExitFailure;
     progress.Update(++done);
   }
   if (!keys.status().ok()) return ReportStatus(index_path, "GetKEY", keys.status().code());

@@ -4,7 +4,6 @@
 #define ORVANE_TOOLS_ORVANE_LISTING_H_
 
 #include <CLI/CLI.hpp>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +12,7 @@
 #include "encoding.h"
 #include "orvane.hpp"
 #include "output.h"
+#include "table_access.h"
 
 namespace orvane::tool {
 
@@ -43,9 +43,9 @@ class Lister {
   // Writes `record` when it passes --deleted and --where. false after a
   // failure, which it has reported.
   bool Emit(const Record& record);
-  // Emits the records of `keys`, in key order, read from `table`. Gives an
+  // Emits the records of `keys`, in key order, read through `reader`. Gives an
   // exit status; a key naming no record is a failure.
-  int EmitEntries(const Table& table, const std::string& index_path, KeyRange& keys);
+  int EmitEntries(const TableReader& reader, const std::string& index_path, KeyRange& keys);
   // Flushes; false (reported) when the output could not be written.
   bool End();
   // Whether some text could not be converted (reported as it was met).
@@ -53,8 +53,8 @@ class Lister {
 
  private:
   Lister(const std::string& path, std::vector<const Field*> fields, Deleted deleted,
-         std::optional<Expression> where, std::optional<Converter> converter, bool raw,
-         bool header, std::unique_ptr<RowWriter> writer);
+         std::optional<Expression> where, std::optional<Converter> converter, bool raw, bool header,
+         std::unique_ptr<RowWriter> writer);
   void Convert(const Record& record, size_t column);
 
   std::string path_;

@@ -1,10 +1,11 @@
 // The `orvane` program: registers the subcommands of commands.def with
 // CLI11, runs the one named, and turns usage errors into exit status 2.
 #include <CLI/CLI.hpp>
-
 #include <iterator>
+#include <string>
 
 #include "command.h"
+#include "orvane_version.h"
 #include "report.h"
 
 namespace orvane::tool {
@@ -23,7 +24,7 @@ int Run(int argc, char** argv) {
       "without a dot gets .DBF or .NDX, and a whole path may hold at most 127 characters.",
       "orvane"};
   app.require_subcommand(1);
-  app.set_version_flag("--version", "orvane 0.1");
+  app.set_version_flag("--version", std::string("orvane ") + orvane_version());
   app.footer("Example: orvane info ADDR.DBF\nSee `orvane COMMAND --help` for each command.");
   int exit_status = kExitOk;
   for (CommandAdder add : kCommands) add(app, exit_status);

@@ -11,6 +11,8 @@
 namespace orvane::tool {
 namespace {
 
+inline bool NeedsQuotes(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+
 class CsvWriter : public RowWriter {
  public:
   using RowWriter::RowWriter;
@@ -18,7 +20,7 @@ class CsvWriter : public RowWriter {
  private:
   void Put(size_t column, std::string_view text) override {
     if (column > 0) buffer_ += ',';
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
+    if (std::none_of(text.begin(), text.end(), NeedsQuotes)) {
       buffer_ += text;
       return;
     }
@@ -40,11 +42,21 @@ class TsvWriter : public RowWriter {
     if (column > 0) buffer_ += '\t';
     for (char c : text) {
       switch (c) {
-        case '\t': buffer_ += "\\t"; break;
-        case '\n': buffer_ += "\\n"; break;
-        case '\r': buffer_ += "\\r"; break;
-        case '\\': buffer_ += "\\\\"; break;
-        default: buffer_ += c; break;
+        case '\t':
+          buffer_ += "\\t";
+          break;
+        case '\n':
+          buffer_ += "\\n";
+          break;
+        case '\r':
+          buffer_ += "\\r";
+          break;
+        case '\\':
+          buffer_ += "\\\\";
+          break;
+        default:
+          buffer_ += c;
+          break;
       }
     }
   }
@@ -61,11 +73,21 @@ class JsonWriter : public RowWriter {
       PutString(columns_[i].name);
       buffer_ += ':';
       switch (values[i].kind) {
-        case ValueKind::kTrue: buffer_ += "true"; break;
-        case ValueKind::kFalse: buffer_ += "false"; break;
-        case ValueKind::kEmpty: buffer_ += "null"; break;
-        case ValueKind::kNumber: buffer_ += values[i].text; break;
-        case ValueKind::kText: PutString(values[i].text); break;
+        case ValueKind::kTrue:
+          buffer_ += "true";
+          break;
+        case ValueKind::kFalse:
+          buffer_ += "false";
+          break;
+        case ValueKind::kEmpty:
+          buffer_ += "null";
+          break;
+        case ValueKind::kNumber:
+          buffer_ += values[i].text;
+          break;
+        case ValueKind::kText:
+          PutString(values[i].text);
+          break;
       }
     }
     buffer_ += '}';
@@ -90,7 +112,8 @@ size_t DisplayWidth(std::string_view text) {
 class TableWriter : public RowWriter {
  public:
   TableWriter(std::vector<Column> columns, std::FILE* out) : RowWriter(std::move(columns), out) {
-    for (Column& column : columns_) column.width = std::max(column.width, DisplayWidth(column.name));
+    for (Column& column : columns_)
+      column.width = std::max(column.width, DisplayWidth(column.name));
   }
   void Header() override {
     RowWriter::Header();
@@ -121,10 +144,14 @@ std::optional<Format> FormatByName(std::string_view name) {
 std::unique_ptr<RowWriter> RowWriter::Make(Format format, std::vector<Column> columns,
                                            std::FILE* out) {
   switch (format) {
-    case Format::kTsv: return std::make_unique<TsvWriter>(std::move(columns), out);
-    case Format::kJson: return std::make_unique<JsonWriter>(std::move(columns), out);
-    case Format::kTable: return std::make_unique<TableWriter>(std::move(columns), out);
-    case Format::kCsv: break;
+    case Format::kTsv:
+      return std::make_unique<TsvWriter>(std::move(columns), out);
+    case Format::kJson:
+      return std::make_unique<JsonWriter>(std::move(columns), out);
+    case Format::kTable:
+      return std::make_unique<TableWriter>(std::move(columns), out);
+    case Format::kCsv:
+      break;
   }
   return std::make_unique<CsvWriter>(std::move(columns), out);
 }

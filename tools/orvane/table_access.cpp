@@ -2,6 +2,7 @@
 // table file read from the file itself (read-only) rather than through a call.
 #include "table_access.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -10,9 +11,6 @@
 
 namespace orvane::tool {
 namespace {
-
-// The engine's cache numbers a table's 512-byte blocks with 15 bits.
-constexpr uint64_t kBufferedReach = uint64_t{32767} * 512;
 
 // Where a dBASE III layout header keeps its own length (16 bits, little-endian),
 // and the fixed length of a dBASE II layout header.
@@ -33,13 +31,42 @@ Result<Table> TryOpenTable(const std::string& path) {
                                                                : Table::Access::kImmediate);
 }
 
-std::optional<Table> OpenTable(const std::string& path) {
-  Result<Table> table = TryOpenTable(path);
-  if (!table) {
-    ReportStatus(path, "OpenDBF", table.status().code());
+std::optional<TableReader> TableReader::Open(const std::string& path) {
+  Result<Table> near = Table::Open(path, Table::Access::kBuffered);
+  if (!near) {
+    ReportStatus(path, "OpenDBF", near.status().code());
     return std::nullopt;
   }
-  return std::move(table).value();
+  const TableFileFacts facts = ReadTableFileFacts(path, near->info().layout);
+  const auto record_length =
+      static_cast<uint64_t>(std::max<int16_t>(near->info().record_length, 1));
+  const uint64_t reach =
+      kBufferedReach > facts.header_length ? kBufferedReach - facts.header_length : 0;
+  const auto near_last = static_cast<double>(reach / record_length);
+  const auto whole = static_cast<double>(facts.WholeRecords(near->info().record_length));
+  const double readable = std::min(near->record_count(), whole);
+  if (readable < near->record_count()) {
+    ReportError(path,
+                "the header counts " + std::to_string(static_cast<uint64_t>(near->record_count())) +
+                    " records, the file holds " + std::to_string(static_cast<uint64_t>(whole)) +
+                    " whole records; reading those");
+  }
+  std::optional<Table> far;
+  if (readable > near_last) {
+    Result<Table> opened = Table::Open(path, Table::Access::kImmediate);
+    if (!opened) {
+      ReportStatus(path, "OpenDBF", opened.status().code());
+      return std::nullopt;
+    }
+    far = std::move(opened).value();
+  }
+  return TableReader(std::move(near).value(), std::move(far), near_last, readable);
+}
+
+StatusValue TableReader::Read(double number, Record& record) const {
+  if (number > readable_) return kRecordOutOfRange;
+  return far_ && number > near_last_ ? far_->ReadInto(number, record)
+                                     : near_.ReadInto(number, record);
 }
 
 std::optional<Index> OpenIndex(const std::string& path) {
@@ -49,6 +76,11 @@ std::optional<Index> OpenIndex(const std::string& path) {
     return std::nullopt;
   }
   return std::move(index).value();
+}
+
+uint64_t TableFileFacts::WholeRecords(int16_t record_length) const {
+  if (record_length <= 0 || file_size <= header_length) return 0;
+  return (file_size - header_length) / static_cast<uint64_t>(record_length);
 }
 
 TableFileFacts ReadTableFileFacts(const std::string& path, int16_t layout) {
