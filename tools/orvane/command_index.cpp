@@ -18,10 +18,10 @@ struct IndexOptions {
 };
 
 int RunIndex(const IndexOptions& options) {
-  std::optional<Table> table = OpenTable(options.table);
-  if (!table) return kExitFailure;
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
   BuildOutcome outcome;
-  const int status = BuildIndex(options.table, *table, options.index, options.spec, outcome);
+  const int status = BuildIndex(options.table, reader->table(), options.index, options.spec, outcome);
   if (status == kExitOk && outcome.duplicates_left_out > 0) {
     ReportError(options.index, std::to_string(outcome.duplicates_left_out) +
                                    " records share their key with an earlier record and are not in "

@@ -18,9 +18,6 @@
 namespace orvane::tool {
 namespace {
 
-// The engine's cache numbers a table's 512-byte blocks with 15 bits.
-constexpr double kBufferedReach = 32767.0 * 512;
-
 struct PackOptions {
   std::string table;
   std::vector<std::string> indexes;
@@ -37,26 +34,27 @@ void DiscardAll(const std::vector<Pending>& pending) {
 }
 
 // Copies the records not marked deleted to a new table at `temp`.
-int WritePacked(const std::string& name, const Table& table, const std::string& temp,
+int WritePacked(const std::string& name, const TableReader& reader, const std::string& temp,
                 uint64_t& kept) {
+  const Table& table = reader.table();
   std::vector<FieldSpec> fields;
   for (const Field& f : table.fields()) fields.push_back({f.name, f.type, f.length, f.decimals});
   const TableInfo& info = table.info();
-  const bool buffered = table.record_count() * info.record_length < kBufferedReach;
+  const bool buffered = table.record_count() * info.record_length < static_cast<double>(kBufferedReach);
   Result<Table> packed = Table::Create(temp, info.layout, fields,
                                        buffered ? Table::Access::kBuffered : Table::Access::kImmediate);
   if (!packed) return ReportStatus(name, "creating the packed table", packed.status().code());
   Progress progress("packing " + name, table.record_count());
-  RecordRange records = table.Records();
-  for (const Record& record : records) {
-    progress.Update(record.number());
+  Record record = table.Blank();
+  for (double n = 1; n <= reader.record_count(); ++n) {
+    progress.Update(n);
+    if (const StatusValue s = reader.Read(n, record); !s.ok()) return ReportStatus(name, "GetREC", s.code());
     if (record.deleted()) continue;
     if (Result<double> appended = packed->Append(record); !appended) {
       return ReportStatus(name, "PutREC", appended.status().code());
     }
     ++kept;
   }
-  if (!records.status().ok()) return ReportStatus(name, "GetREC", records.status().code());
   if (const StatusValue s = packed->Close(); !s.ok()) return ReportStatus(name, "CloseDBF", s.code());
   return kExitOk;
 }
@@ -67,12 +65,12 @@ int WriteAll(const PackOptions& options, const std::vector<IndexFacts>& facts,
   if (!path) return kExitFailure;
   pending.push_back({TemporaryBeside(*path, "T.TMP"), *path});
   {
-    std::optional<Table> table = OpenTable(options.table);
-    if (!table) return kExitFailure;
-    if (const int s = WritePacked(options.table, *table, pending[0].temp, kept); s != kExitOk) return s;
+    std::optional<TableReader> reader = TableReader::Open(options.table);
+    if (!reader) return kExitFailure;
+    if (const int s = WritePacked(options.table, *reader, pending[0].temp, kept); s != kExitOk) return s;
   }
   if (options.indexes.empty()) return kExitOk;
-  std::optional<Table> packed = OpenTable(pending[0].temp);
+  std::optional<TableReader> packed = TableReader::Open(pending[0].temp);
   if (!packed) return kExitFailure;
   for (size_t i = 0; i < options.indexes.size(); ++i) {
     std::optional<std::string> target = ResolveOrReport(options.indexes[i], FileKind::kIndex, true);
@@ -80,7 +78,7 @@ int WriteAll(const PackOptions& options, const std::vector<IndexFacts>& facts,
     const std::string suffix = std::to_string(i) + "I.TMP";
     pending.push_back({TemporaryBeside(*target, suffix.c_str()), *target});
     BuildOutcome outcome;
-    if (const int s = WriteIndexFile(options.table, pending[0].temp, *packed, pending.back().temp,
+    if (const int s = WriteIndexFile(options.table, pending[0].temp, packed->table(), pending.back().temp,
                                      options.indexes[i], SpecOf(facts[i]), outcome);
         s != kExitOk) {
       return s;

@@ -104,10 +104,10 @@ int RunRepair(const RepairOptions& options) {
   if (!path) return kExitFailure;
   if (const int status = RepairTableFile(options, *path); status != kExitOk) return status;
   if (options.indexes.empty()) return kExitOk;
-  std::optional<Table> table = OpenTable(options.table);
-  if (!table) return kExitFailure;
+  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (!reader) return kExitFailure;
   for (size_t i = 0; i < options.indexes.size(); ++i) {
-    if (const int status = RebuildIndex(options, *table, options.indexes[i], facts[i]);
+    if (const int status = RebuildIndex(options, reader->table(), options.indexes[i], facts[i]);
         status != kExitOk) {
       return status;
     }
