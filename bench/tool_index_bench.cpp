@@ -123,7 +123,8 @@ void Check(sqlite3* db, int rc, const char* what) {
 void SqlitePhases(const std::vector<std::string>& names) {
   sqlite3* db = nullptr;
   Check(db, sqlite3_open("peer.db", &db), "open");
-  Check(db, sqlite3_exec(db, "CREATE TABLE t(lname TEXT); BEGIN", nullptr, nullptr, nullptr), "create");
+  Check(db, sqlite3_exec(db, "CREATE TABLE t(lname TEXT); BEGIN", nullptr, nullptr, nullptr),
+        "create");
   sqlite3_stmt* insert = nullptr;
   Check(db, sqlite3_prepare_v2(db, "INSERT INTO t VALUES(?)", -1, &insert, nullptr), "prepare");
   for (const std::string& name : names) {

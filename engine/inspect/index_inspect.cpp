@@ -130,7 +130,8 @@ class TreeWalk {
       return false;
     }
     if (seen_[block]) {
-      Report(ProblemKind::kBlockReachedTwice, parent, entry, "points to " + name + ", reached before");
+      Report(ProblemKind::kBlockReachedTwice, parent, entry,
+             "points to " + name + ", reached before");
       return false;
     }
     seen_[block] = true;
@@ -204,8 +205,8 @@ class TreeWalk {
       if (order > 0) {
         Report(ProblemKind::kKeyOrder, block, i, "key below the key before it", record);
       } else if (order == 0 && tree_.facts.unique) {
-        Report(ProblemKind::kDuplicateKey, block, i, "key equal to the one before it in a unique index",
-               record);
+        Report(ProblemKind::kDuplicateKey, block, i,
+               "key equal to the one before it in a unique index", record);
       }
     }
     previous_ = key;
@@ -256,9 +257,7 @@ Status ReadIndexFacts(const std::string& path, IndexFacts& facts) {
   return kOk;
 }
 
-Status CheckIndexTree(const std::string& path, IndexTree& tree) {
-  return Walk(path, tree, true);
-}
+Status CheckIndexTree(const std::string& path, IndexTree& tree) { return Walk(path, tree, true); }
 
 std::string IndexKeyText(const IndexFacts& facts, const std::string& key) {
   if (!facts.numeric) return key;
@@ -270,7 +269,8 @@ std::string IndexKeyText(const IndexFacts& facts, const std::string& key) {
 std::string IndexKeyBytes(const IndexFacts& facts, const std::string& text) {
   uint8_t bytes[index::kMaxKeyLength];
   (void)index::KeyFromText(ShapeOf(facts), text, bytes);
-  const auto length = static_cast<size_t>(std::clamp(facts.key_length, 0, int{index::kMaxKeyLength}));
+  const auto length =
+      static_cast<size_t>(std::clamp(facts.key_length, 0, int{index::kMaxKeyLength}));
   return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 

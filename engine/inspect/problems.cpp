@@ -11,12 +11,12 @@ namespace {
 
 // In the order of ProblemKind.
 constexpr const char* kNames[] = {
-    "index-damaged",      "root-out-of-range", "block-out-of-range", "block-past-end",
-    "block-reached-twice", "tree-too-deep",    "count-too-large",    "empty-node",
-    "empty-subtree",      "mixed-node",        "key-order",          "duplicate-key",
-    "separator",          "table-header",      "records-past-count", "count-past-end",
-    "cut-short-record",   "end-mark",          "deletion-flag",      "field-bytes",
-    "key-expression",     "missing-key",       "extra-entry",        "no-such-record",
+    "index-damaged",       "root-out-of-range", "block-out-of-range", "block-past-end",
+    "block-reached-twice", "tree-too-deep",     "count-too-large",    "empty-node",
+    "empty-subtree",       "mixed-node",        "key-order",          "duplicate-key",
+    "separator",           "table-header",      "records-past-count", "count-past-end",
+    "cut-short-record",    "end-mark",          "deletion-flag",      "field-bytes",
+    "key-expression",      "missing-key",       "extra-entry",        "no-such-record",
 };
 static_assert(std::size(kNames) == kProblemKindCount);
 static_assert(static_cast<int>(ProblemKind::kNoSuchRecord) + 1 == kProblemKindCount);
@@ -25,7 +25,8 @@ static_assert(static_cast<int>(ProblemKind::kNoSuchRecord) + 1 == kProblemKindCo
 
 Status ResolvePath(const std::string& name, FileKind kind, bool must_exist, std::string& path) {
   char normal[core::kNormalNameSize];
-  const auto extension = kind == FileKind::kIndex ? core::Extension::kIndex : core::Extension::kTable;
+  const auto extension =
+      kind == FileKind::kIndex ? core::Extension::kIndex : core::Extension::kTable;
   if (Status s = core::NormaliseNameInto(name, extension, normal); s != kOk) return s;
   return static_cast<Status>(dos::ResolveName(normal, must_exist, path));
 }

@@ -32,7 +32,8 @@ Status ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count, size_t&
   got = 0;
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (got < count) {
-    const ssize_t n = ::pread(descriptor_, bytes + got, count - got, static_cast<off_t>(offset + got));
+    const ssize_t n =
+        ::pread(descriptor_, bytes + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return static_cast<Status>(dos::FromErrno(errno));
     if (n == 0) break;

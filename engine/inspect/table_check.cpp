@@ -103,14 +103,15 @@ class RecordCheck {
     if (flag == static_cast<char>(table::kRecordDeleted)) {
       ++deleted;
     } else if (flag != static_cast<char>(table::kRecordActive)) {
-      problems_.Add(ProblemKind::kDeletionFlag, static_cast<int64_t>(number),
-                    "deletion flag \"" + Shown(record.substr(0, 1)) + "\" is neither \" \" nor \"*\"");
+      problems_.Add(
+          ProblemKind::kDeletionFlag, static_cast<int64_t>(number),
+          "deletion flag \"" + Shown(record.substr(0, 1)) + "\" is neither \" \" nor \"*\"");
     }
     for (size_t i = 0; i < rules_.size(); ++i) {
       if (rules_[i] == nullptr) continue;
       const TableField& f = facts_.fields[i];
-      const std::string_view bytes = record.substr(static_cast<size_t>(f.offset),
-                                                   static_cast<size_t>(f.length));
+      const std::string_view bytes =
+          record.substr(static_cast<size_t>(f.offset), static_cast<size_t>(f.length));
       if (rules_[i]->valid(bytes)) continue;
       problems_.Add(ProblemKind::kFieldBytes, static_cast<int64_t>(number),
                     "field " + f.name + ": \"" + Shown(bytes) + "\" is not " + rules_[i]->what);
@@ -129,16 +130,18 @@ Status CheckRecords(const inspect::ReadOnlyFile& file, TableFacts& facts, Proble
   std::string buffer(per_read * length, '\0');
   RecordCheck check(facts, problems);
   for (uint64_t first = 0; first < facts.whole_records; first += per_read) {
-    const auto count = static_cast<size_t>(std::min<uint64_t>(per_read, facts.whole_records - first));
+    const auto count =
+        static_cast<size_t>(std::min<uint64_t>(per_read, facts.whole_records - first));
     size_t got = 0;
-    if (Status s = file.ReadAt(facts.header_length + first * length, buffer.data(),
-                               count * length, got);
+    if (Status s =
+            file.ReadAt(facts.header_length + first * length, buffer.data(), count * length, got);
         s != kOk) {
       return s;
     }
     if (got != count * length) return kNotATable;  // the file shrank while it was read
     for (size_t i = 0; i < count; ++i) {
-      check.Check(first + i + 1, std::string_view(buffer).substr(i * length, length), facts.deleted);
+      check.Check(first + i + 1, std::string_view(buffer).substr(i * length, length),
+                  facts.deleted);
     }
   }
   return kOk;
@@ -180,7 +183,8 @@ Status CheckTable(const std::string& path, TableReport& report) {
   TableReport checked;
   ProblemList problems(checked);
   inspect::TableHeader header;
-  if (Status s = inspect::ReadTableHeader(file, header, checked.facts, problems); s != kOk) return s;
+  if (Status s = inspect::ReadTableHeader(file, header, checked.facts, problems); s != kOk)
+    return s;
   if (header.accepted) {
     if (Status s = inspect::MeasureRecords(file, checked.facts); s != kOk) return s;
     CheckLength(checked.facts, problems);

@@ -33,13 +33,14 @@ Status ReadExactly(const ReadOnlyFile& file, uint64_t offset, uint8_t* out, size
 
 std::string Digits(unsigned value, int width) {
   std::string text = std::to_string(value);
-  return std::string(text.size() < static_cast<size_t>(width) ? width - text.size() : 0, '0') + text;
+  return std::string(text.size() < static_cast<size_t>(width) ? width - text.size() : 0, '0') +
+         text;
 }
 
 void ReadDate(const uint8_t* h, const Layout& layout, TableFacts& facts, ProblemList& problems) {
   const uint8_t month = h[layout.month], day = h[layout.day];
-  facts.last_update = Digits(table::kYearBase + h[layout.year], 4) + Digits(month, 2) +
-                      Digits(day, 2);
+  facts.last_update =
+      Digits(table::kYearBase + h[layout.year], 4) + Digits(month, 2) + Digits(day, 2);
   if (month < 1 || month > kMaxMonth || day < 1 || day > kMaxDay) {
     problems.Add(ProblemKind::kTableHeader, -1,
                  "last-update date " + facts.last_update + " is not a date");
@@ -56,8 +57,8 @@ void ReadField(const uint8_t* d, const Layout& layout, int offset, TableFacts& f
   field.length = d[layout.field_length];
   field.decimals = d[layout.field_decimals];
   field.offset = offset;
-  const std::string label = "field " + std::to_string(facts.fields.size() + 1) + " (" +
-                            field.name + ")";
+  const std::string label =
+      "field " + std::to_string(facts.fields.size() + 1) + " (" + field.name + ")";
   uint8_t built[table::kFieldNameSize];
   if (table::BuildName(field.name, layout, built) != kOk ||
       std::memcmp(built, d, table::kFieldNameSize) != 0) {
@@ -69,8 +70,9 @@ void ReadField(const uint8_t* d, const Layout& layout, int offset, TableFacts& f
   const Status s = table::BuildShape(std::string(1, field.type), static_cast<int16_t>(field.length),
                                      static_cast<int16_t>(field.decimals), layout, shape);
   if (s == kBadType || shape.type != field.type) {
-    problems.Add(ProblemKind::kTableHeader, -1, label + ": type " + Hex(d[table::kFieldTypeOffset]) +
-                                                    " is not one of " + layout.type_letters);
+    problems.Add(ProblemKind::kTableHeader, -1,
+                 label + ": type " + Hex(d[table::kFieldTypeOffset]) + " is not one of " +
+                     layout.type_letters);
   } else if (s != kOk || shape.length != field.length || shape.decimals != field.decimals) {
     problems.Add(ProblemKind::kTableHeader, -1,
                  label + ": length " + std::to_string(field.length) + " with " +
@@ -106,10 +108,10 @@ uint32_t ReadFields(const TableHeader& header, TableFacts& facts, ProblemList& p
 void CheckVersion(const TableFacts& facts, ProblemList& problems) {
   bool memo = false;
   for (const TableField& f : facts.fields) memo = memo || f.type == 'M';
-  const uint8_t wanted = facts.layout == kLayoutDbase2
-                             ? table::kKindDbase2
-                             : static_cast<uint8_t>(table::kKindDbase3 |
-                                                    (memo ? table::kVersionMemoBit : 0));
+  const uint8_t wanted =
+      facts.layout == kLayoutDbase2
+          ? table::kKindDbase2
+          : static_cast<uint8_t>(table::kKindDbase3 | (memo ? table::kVersionMemoBit : 0));
   if (facts.version != wanted) {
     problems.Add(ProblemKind::kTableHeader, -1,
                  "version byte " + Hex(facts.version) + " where " + Hex(wanted) + " belongs");

@@ -28,9 +28,9 @@ class ProblemList {
 
 // A table's header bytes and what they say.
 struct TableHeader {
-  std::vector<uint8_t> bytes;            // header_length bytes
+  std::vector<uint8_t> bytes;  // header_length bytes
   const table::Layout* layout = nullptr;
-  bool accepted = false;                 // the calls would open the table
+  bool accepted = false;  // the calls would open the table
 };
 
 // Reads and checks the header of `file`, filling `facts` (layout, version,

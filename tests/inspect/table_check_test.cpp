@@ -69,7 +69,8 @@ TEST_F(TableCheckTest, CleanTableHasNoProblemAndItsFacts) {
   EXPECT_EQ(f.fields[1].decimals, 2);
   EXPECT_EQ(f.fields[3].offset, 20);
 
-  const std::vector<RawField> fields2 = {{"NAME", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"PAID", 'L', 1}};
+  const std::vector<RawField> fields2 = {
+      {"NAME", 'C', 10}, {"AMOUNT", 'N', 8, 2}, {"PAID", 'L', 1}};
   WriteFile("C2.DBF", Dbase2File(fields2, {Row(' ', "ANNE", "12.50", 'T', "").substr(0, 20)}));
   const TableReport r2 = Check("C2.DBF");
   EXPECT_TRUE(r2.problems.empty()) << Describe(r2);
@@ -83,7 +84,9 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
     int64_t record;
     std::function<void(Bytes&)> damage;
   };
-  auto at = [](size_t record, size_t offset) { return kHeader + (record - 1) * kRecordLength + offset; };
+  auto at = [](size_t record, size_t offset) {
+    return kHeader + (record - 1) * kRecordLength + offset;
+  };
   const Case cases[] = {
       {"a stale record count", ProblemKind::kRecordsPastCount, 3,
        [](Bytes& b) { PutU32(b, 4, 2); }},
@@ -94,8 +97,7 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
       {"a cut-short record without end mark", ProblemKind::kCutShortRecord, 3,
        [](Bytes& b) { b.resize(b.size() - 11); }},
       {"a missing end mark", ProblemKind::kEndMark, -1, [](Bytes& b) { b.pop_back(); }},
-      {"letters in an N field", ProblemKind::kFieldBytes, 2,
-       [&](Bytes& b) { b[at(2, 14)] = 'x'; }},
+      {"letters in an N field", ProblemKind::kFieldBytes, 2, [&](Bytes& b) { b[at(2, 14)] = 'x'; }},
       {"two points in an N field", ProblemKind::kFieldBytes, 1,
        [&](Bytes& b) { b[at(1, 12)] = '.'; }},
       {"an invalid date", ProblemKind::kFieldBytes, 1,
@@ -106,8 +108,7 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
        [&](Bytes& b) { b[at(3, 19)] = 'X'; }},
       {"a deletion flag that is none", ProblemKind::kDeletionFlag, 2,
        [&](Bytes& b) { b[at(2, 0)] = '#'; }},
-      {"a field name in lower case", ProblemKind::kTableHeader, -1,
-       [](Bytes& b) { b[32] = 'n'; }},
+      {"a field name in lower case", ProblemKind::kTableHeader, -1, [](Bytes& b) { b[32] = 'n'; }},
       {"two fields of one name", ProblemKind::kTableHeader, -1,
        [](Bytes& b) { std::memcpy(b.data() + 64, "NAME\0\0", 6); }},
       {"decimals in a character field", ProblemKind::kTableHeader, -1,
@@ -159,7 +160,8 @@ TEST_F(TableCheckTest, FilesThatAreNoTableAreRefused) {
 }
 
 TEST_F(TableCheckTest, ProblemsBeyondTheListAreCounted) {
-  std::vector<std::string> records(kMaxListedProblems + 10, Row(' ', "ANNE", "xx.50", 'T', "20260105"));
+  std::vector<std::string> records(kMaxListedProblems + 10,
+                                   Row(' ', "ANNE", "xx.50", 'T', "20260105"));
   WriteFile("M.DBF", Dbase3File(kFields, records));
   const TableReport r = Check("M.DBF");
   EXPECT_EQ(r.problems.size(), kMaxListedProblems);
@@ -169,7 +171,8 @@ TEST_F(TableCheckTest, ProblemsBeyondTheListAreCounted) {
 TEST_F(TableCheckTest, TablesThisLibraryWritesAreClean) {
   for (int16_t type : {kLayoutDbase3, kLayoutDbase2}) {
     std::vector<FieldSpec> fields = {{"NAME", "C", 12}, {"SALARY", "N", 9, 2}, {"OK", "L", 1}};
-    if (type == kLayoutDbase3) fields.push_back({"BORN", "D", 8}), fields.push_back({"NOTE", "M", 10});
+    if (type == kLayoutDbase3)
+      fields.push_back({"BORN", "D", 8}), fields.push_back({"NOTE", "M", 10});
     int16_t handle = Create("W", type, kModeCreateReplace, fields);
     std::string record = RecordOf(type == kLayoutDbase3 ? 41 : 23, " ");
     Append(handle, record);
@@ -181,7 +184,8 @@ TEST_F(TableCheckTest, TablesThisLibraryWritesAreClean) {
 }
 
 TEST_F(TableCheckTest, TablesIndependentWritersWriteAreClean) {
-  const std::string xbase = "/usr/bin/perl " + std::string(ORVANE_TABLE_SCRIPTS) + "/xbase_write.pl x.dbf";
+  const std::string xbase =
+      "/usr/bin/perl " + std::string(ORVANE_TABLE_SCRIPTS) + "/xbase_write.pl x.dbf";
   ASSERT_EQ(std::system(xbase.c_str()), 0);
   const char* python =
       "/usr/bin/python3 -c \"import dbf\n"

@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   const bool buffered = std::strcmp(argv[1], "buffered") == 0;
   const bool with_index = argc > 2 && std::strcmp(argv[2], "index") == 0;
-  const int16_t mode = static_cast<int16_t>(orvane::kModeCreateReplace | (buffered ? orvane::kModeBuffered : 0));
+  const int16_t mode =
+      static_cast<int16_t>(orvane::kModeCreateReplace | (buffered ? orvane::kModeBuffered : 0));
   int16_t table = 0, status = 0, type = orvane::kLayoutDbase3;
   orvane::OpenDBF(table, status, "T.DBF", type, mode);
   Check(status, "OpenDBF");

@@ -40,22 +40,25 @@ int WritePacked(const std::string& name, const TableReader& reader, const std::s
   std::vector<FieldSpec> fields;
   for (const Field& f : table.fields()) fields.push_back({f.name, f.type, f.length, f.decimals});
   const TableInfo& info = table.info();
-  const bool buffered = table.record_count() * info.record_length < static_cast<double>(kBufferedReach);
-  Result<Table> packed = Table::Create(temp, info.layout, fields,
-                                       buffered ? Table::Access::kBuffered : Table::Access::kImmediate);
+  const bool buffered =
+      table.record_count() * info.record_length < static_cast<double>(kBufferedReach);
+  Result<Table> packed = Table::Create(
+      temp, info.layout, fields, buffered ? Table::Access::kBuffered : Table::Access::kImmediate);
   if (!packed) return ReportStatus(name, "creating the packed table", packed.status().code());
   Progress progress("packing " + name, table.record_count());
   Record record = table.Blank();
   for (double n = 1; n <= reader.record_count(); ++n) {
     progress.Update(n);
-    if (const StatusValue s = reader.Read(n, record); !s.ok()) return ReportStatus(name, "GetREC", s.code());
+    if (const StatusValue s = reader.Read(n, record); !s.ok())
+      return ReportStatus(name, "GetREC", s.code());
     if (record.deleted()) continue;
     if (Result<double> appended = packed->Append(record); !appended) {
       return ReportStatus(name, "PutREC", appended.status().code());
     }
     ++kept;
   }
-  if (const StatusValue s = packed->Close(); !s.ok()) return ReportStatus(name, "CloseDBF", s.code());
+  if (const StatusValue s = packed->Close(); !s.ok())
+    return ReportStatus(name, "CloseDBF", s.code());
   return kExitOk;
 }
 
@@ -67,7 +70,8 @@ int WriteAll(const PackOptions& options, const std::vector<IndexFacts>& facts,
   {
     std::optional<TableReader> reader = TableReader::Open(options.table);
     if (!reader) return kExitFailure;
-    if (const int s = WritePacked(options.table, *reader, pending[0].temp, kept); s != kExitOk) return s;
+    if (const int s = WritePacked(options.table, *reader, pending[0].temp, kept); s != kExitOk)
+      return s;
   }
   if (options.indexes.empty()) return kExitOk;
   std::optional<TableReader> packed = TableReader::Open(pending[0].temp);
@@ -78,8 +82,9 @@ int WriteAll(const PackOptions& options, const std::vector<IndexFacts>& facts,
     const std::string suffix = std::to_string(i) + "I.TMP";
     pending.push_back({TemporaryBeside(*target, suffix.c_str()), *target});
     BuildOutcome outcome;
-    if (const int s = WriteIndexFile(options.table, pending[0].temp, packed->table(), pending.back().temp,
-                                     options.indexes[i], SpecOf(facts[i]), outcome);
+    if (const int s =
+            WriteIndexFile(options.table, pending[0].temp, packed->table(), pending.back().temp,
+                           options.indexes[i], SpecOf(facts[i]), outcome);
         s != kExitOk) {
       return s;
     }
@@ -106,7 +111,8 @@ int RunPack(const PackOptions& options) {
       return kExitFailure;
     }
   }
-  std::printf("%s: %llu records kept\n", options.table.c_str(), static_cast<unsigned long long>(kept));
+  std::printf("%s: %llu records kept\n", options.table.c_str(),
+              static_cast<unsigned long long>(kept));
   return kExitOk;
 }
 

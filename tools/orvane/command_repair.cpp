@@ -39,10 +39,12 @@ std::optional<std::string> BackUpUnlessTold(const RepairOptions& options, const 
 // Mends a copy of the table and renames it over the table.
 int RepairTableFile(const RepairOptions& options, const std::string& path) {
   TableReport report;
-  if (const Status s = CheckTable(path, report); s != kOk) return ReportStatus(options.table, "cannot read it", s);
+  if (const Status s = CheckTable(path, report); s != kOk)
+    return ReportStatus(options.table, "cannot read it", s);
   const TableFacts& f = report.facts;
   if (f.record_length == 0 || f.header_length == 0 || report.facts.fields.empty()) {
-    return ReportError(options.table, "its header is damaged: repair mends counts and ends, not headers");
+    return ReportError(options.table,
+                       "its header is damaged: repair mends counts and ends, not headers");
   }
   if (!NeedsRepair(f)) {
     std::printf("%s: record count and end are right (%llu records)\n", options.table.c_str(),
@@ -54,7 +56,8 @@ int RepairTableFile(const RepairOptions& options, const std::string& path) {
   const std::string temp = TemporaryBeside(path, "T.TMP");
   std::error_code error;
   std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) return ReportError(options.table, "cannot copy it to " + temp + ": " + error.message());
+  if (error)
+    return ReportError(options.table, "cannot copy it to " + temp + ": " + error.message());
   TableFacts before;
   if (const Status s = RepairTable(temp, before); s != kOk) {
     Discard(temp);
@@ -65,9 +68,10 @@ int RepairTableFile(const RepairOptions& options, const std::string& path) {
     return kExitFailure;
   }
   if (before.partial_bytes != 0) {
-    ReportError(options.table, "record " + std::to_string(before.whole_records + 1) + " was cut short (" +
-                                   std::to_string(before.partial_bytes) + " of " +
-                                   std::to_string(before.record_length) + " bytes) and is dropped" +
+    ReportError(options.table, "record " + std::to_string(before.whole_records + 1) +
+                                   " was cut short (" + std::to_string(before.partial_bytes) +
+                                   " of " + std::to_string(before.record_length) +
+                                   " bytes) and is dropped" +
                                    (backup->empty() ? "" : "; it is kept in " + *backup));
   }
   std::printf("%s: record count %llu -> %llu, end mark at byte %llu\n", options.table.c_str(),
@@ -123,7 +127,8 @@ void AddRepairCommand(CLI::App& app, int& exit_status) {
       "repair", "Recover a table's records after a crash and rebuild its indexes");
   command->add_option("TABLE", options->table, "The table (.DBF)")->required();
   command->add_option("INDEX", options->indexes, "Indexes of the table to rebuild (.NDX)");
-  command->add_flag("--no-backup", options->no_backup, "Do not copy changed files to FILE.bak first");
+  command->add_flag("--no-backup", options->no_backup,
+                    "Do not copy changed files to FILE.bak first");
   command->footer(
       "Example:\n"
       "  orvane repair ADDR.DBF ADDR.NDX\n"

@@ -10,7 +10,8 @@
 
 namespace orvane::tool {
 
-std::optional<std::string> ResolveOrReport(const std::string& name, FileKind kind, bool must_exist) {
+std::optional<std::string> ResolveOrReport(const std::string& name, FileKind kind,
+                                           bool must_exist) {
   std::string path;
   if (const Status s = ResolvePath(name, kind, must_exist, path); s != kOk) {
     ReportStatus(name, "name", s);
@@ -37,7 +38,8 @@ bool MoveInPlace(const std::string& from, const std::string& to) {
 std::optional<std::string> BackUp(const std::string& path) {
   const std::string backup = path + ".bak";
   std::error_code error;
-  std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::copy_file(path, backup, std::filesystem::copy_options::overwrite_existing,
+                             error);
   if (!error) return backup;
   ReportError(path, "cannot copy it to " + backup + ": " + error.message());
   return std::nullopt;

@@ -28,8 +28,9 @@ bool TableSide(const std::string& file, const Table& table, const IndexTree& tre
   std::sort(side.begin(), side.end());
   if (tree.facts.unique) {
     // Keep the first record of each key.
-    side.erase(std::unique(side.begin(), side.end(),
-                           [](const KeyAndRecord& a, const KeyAndRecord& b) { return a.first == b.first; }),
+    side.erase(std::unique(
+                   side.begin(), side.end(),
+                   [](const KeyAndRecord& a, const KeyAndRecord& b) { return a.first == b.first; }),
                side.end());
   }
   return true;
@@ -66,15 +67,17 @@ void CheckAgreement(const std::string& file, const Table& table, const IndexTree
   size_t w = 0, h = 0;
   while (w < wanted.size() || h < held.size()) {
     if (h == held.size() || (w < wanted.size() && wanted[w] < held[h])) {
-      problems.push_back({ProblemKind::kMissingKey, -1, -1, wanted[w].second,
-                          "key " + Quoted(tree.facts, wanted[w].first) + " of the record is not in the index"});
+      problems.push_back(
+          {ProblemKind::kMissingKey, -1, -1, wanted[w].second,
+           "key " + Quoted(tree.facts, wanted[w].first) + " of the record is not in the index"});
       ++w;
     } else if (w == wanted.size() || held[h] < wanted[w]) {
       const auto& [key, record] = held[h];
       if (record == 0 || record > count) {
         problems.push_back({ProblemKind::kNoSuchRecord, -1, -1, record,
                             "an entry of key " + Quoted(tree.facts, key) + " names record " +
-                                std::to_string(record) + "; the table has " + std::to_string(count)});
+                                std::to_string(record) + "; the table has " +
+                                std::to_string(count)});
       } else {
         problems.push_back({ProblemKind::kExtraEntry, -1, -1, record,
                             "an entry of key " + Quoted(tree.facts, key) +

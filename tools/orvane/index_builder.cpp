@@ -51,7 +51,8 @@ void SortKeys(std::vector<KeyedRecord>& keys, bool numeric) {
     uint32_t at;
   };
   std::vector<Item> items(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) items[i] = {OrderOf(keys[i].key, numeric), static_cast<uint32_t>(i)};
+  for (size_t i = 0; i < keys.size(); ++i)
+    items[i] = {OrderOf(keys[i].key, numeric), static_cast<uint32_t>(i)};
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
     if (a.order != b.order) return a.order < b.order;
     if (!numeric) {
@@ -163,7 +164,8 @@ bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& pl
     error = "reading its records: " + Meaning(s);
     return false;
   }
-  const auto count = static_cast<uint64_t>(std::min<double>(table.record_count(), static_cast<double>(facts.whole_records)));
+  const auto count = static_cast<uint64_t>(
+      std::min<double>(table.record_count(), static_cast<double>(facts.whole_records)));
   keys.clear();
   keys.reserve(static_cast<size_t>(count));
   std::ifstream in(path, std::ios::binary);
@@ -194,8 +196,8 @@ bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& pl
 }
 
 int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
-                   const std::string& temp_path, const std::string& index_name,
-                   const KeySpec& spec, BuildOutcome& outcome) {
+                   const std::string& temp_path, const std::string& index_name, const KeySpec& spec,
+                   BuildOutcome& outcome) {
   std::string error;
   std::optional<KeyPlan> plan = PlanKeys(table, spec, error);
   if (!plan) return ReportError(table_name, error);
@@ -215,7 +217,8 @@ int BuildIndex(const std::string& table_path, const Table& table, const std::str
   std::optional<std::string> target = ResolveOrReport(index_path, FileKind::kIndex, false);
   if (!target) return kExitFailure;
   const std::string temp = TemporaryBeside(*target, "I.TMP");
-  if (const int status = WriteIndexFile(table_path, table_path, table, temp, index_path, spec, outcome);
+  if (const int status =
+          WriteIndexFile(table_path, table_path, table, temp, index_path, spec, outcome);
       status != kExitOk) {
     return status;
   }

@@ -66,8 +66,8 @@ struct BuildOutcome {
 // reports under `index_name` and gives an exit status. On failure no file is
 // left at `temp_path`.
 int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
-                   const std::string& temp_path, const std::string& index_name,
-                   const KeySpec& spec, BuildOutcome& outcome);
+                   const std::string& temp_path, const std::string& index_name, const KeySpec& spec,
+                   BuildOutcome& outcome);
 
 // Builds the index `index_path` of every record of the table at
 // `table_path` (already open as `table`): WriteIndexFile beside it, then a

@@ -36,9 +36,12 @@ void PrintLine(const std::string& line) {
 void PrintProblems(const std::string& file, const std::vector<Problem>& problems, bool json) {
   for (const Problem& p : problems) {
     if (json) {
-      const nlohmann::ordered_json record = {{"file", file},         {"kind", ProblemKindName(p.kind)},
-                                             {"block", Number(p.block)}, {"entry", Number(p.entry)},
-                                             {"record", Number(p.record)}, {"message", p.message}};
+      const nlohmann::ordered_json record = {{"file", file},
+                                             {"kind", ProblemKindName(p.kind)},
+                                             {"block", Number(p.block)},
+                                             {"entry", Number(p.entry)},
+                                             {"record", Number(p.record)},
+                                             {"message", p.message}};
       PrintLine(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } else {
       PrintLine(file + ": " + Location(p) + p.message + " [" + ProblemKindName(p.kind) + "]");
@@ -50,8 +53,8 @@ void PrintNotListed(const std::string& file, uint64_t count, bool json) {
   if (count == 0) return;
   const std::string message = std::to_string(count) + " more problems not listed";
   if (json) {
-    const nlohmann::ordered_json record = {{"file", file},     {"kind", "not-listed"},
-                                           {"block", nullptr}, {"entry", nullptr},
+    const nlohmann::ordered_json record = {{"file", file},      {"kind", "not-listed"},
+                                           {"block", nullptr},  {"entry", nullptr},
                                            {"record", nullptr}, {"message", message}};
     PrintLine(record.dump());
   } else {
