@@ -70,7 +70,8 @@ def table_bytes(fields, rows, deleted=()):
     lists of field texts (padded here), `deleted` the 0-based rows marked."""
     record_length = 1 + sum(f[2] for f in fields)
     header_length = 32 + 32 * len(fields) + 1
-    out = bytearray(struct.pack('<BBBBIHH20x', 3, 126, 3, 5, len(rows), header_length, record_length))
+    out = bytearray(struct.pack('<BBBBIHH20x', 3, 126, 3, 5, len(rows), header_length,
+                                record_length))
     for name, kind, length, decimals in fields:
         out += struct.pack('<11sc4xBB14x', name.encode(), kind.encode(), length, decimals)
     out += b'\r'
