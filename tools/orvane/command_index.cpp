@@ -14,7 +14,7 @@ namespace {
 struct IndexOptions {
   std::string table;
   std::string index;
-  KeySpec spec;
+  KeySpec key;
 };
 
 int RunIndex(const IndexOptions& options) {
@@ -22,7 +22,7 @@ int RunIndex(const IndexOptions& options) {
   if (!reader) return kExitFailure;
   BuildOutcome outcome;
   const int status =
-      BuildIndex(options.table, reader->table(), options.index, options.spec, outcome);
+      BuildIndex(options.table, reader->table(), options.index, options.key, outcome);
   if (status == kExitOk && outcome.duplicates_left_out > 0) {
     ReportError(options.index, std::to_string(outcome.duplicates_left_out) +
                                    " records share their key with an earlier record and are not in "
@@ -39,10 +39,10 @@ void AddIndexCommand(CLI::App& app, int& exit_status) {
   command->add_option("TABLE", options->table, "The table (.DBF)")->required();
   command->add_option("INDEX", options->index, "The index to write (.NDX), replaced if it exists")
       ->required();
-  command->add_option("--key", options->spec.expression, "The key expression")->required();
-  command->add_flag("--unique", options->spec.unique, "Keep only the first record of each key");
+  command->add_option("--key", options->key.expression, "The key expression")->required();
+  command->add_flag("--unique", options->key.unique, "Keep only the first record of each key");
   command
-      ->add_option("--layout", options->spec.layout, "Index layout: 3 (dBASE III) or 2 (dBASE II)")
+      ->add_option("--layout", options->key.layout, "Index layout: 3 (dBASE III) or 2 (dBASE II)")
       ->check(CLI::IsMember({2, 3}));
   command->footer(
       "Examples:\n"

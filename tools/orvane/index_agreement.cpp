@@ -46,13 +46,13 @@ std::string Quoted(const IndexFacts& facts, const std::string& key) {
 }  // namespace
 
 KeySpec SpecOf(const IndexFacts& facts) {
-  KeySpec spec;
-  spec.expression = facts.key_expression;
-  spec.unique = facts.unique;
-  spec.layout = facts.layout;
-  spec.numeric = facts.numeric;
-  spec.key_length = static_cast<int16_t>(facts.numeric ? facts.key_type : facts.key_length);
-  return spec;
+  KeySpec key;
+  key.expression = facts.key_expression;
+  key.unique = facts.unique;
+  key.layout = facts.layout;
+  key.numeric = facts.numeric;
+  key.key_length = static_cast<int16_t>(facts.numeric ? facts.key_type : facts.key_length);
+  return key;
 }
 
 void CheckAgreement(const std::string& file, const Table& table, const IndexTree& tree,

@@ -12,7 +12,7 @@
 
 namespace orvane::tool {
 
-// The spec that rebuilds an index with the facts it has now.
+// The key that rebuilds an index with the facts it has now.
 KeySpec SpecOf(const IndexFacts& facts);
 
 // Adds to `problems` what keeps `tree` from agreeing with `table`, the table

@@ -93,17 +93,17 @@ int16_t AddAll(int16_t handle, const std::vector<KeyedRecord>& keys, bool unique
 }
 
 // Creates the index at `temp`, adds the keys, closes it.
-int16_t WriteIndex(const std::string& temp, const KeySpec& spec, const KeyPlan& plan,
+int16_t WriteIndex(const std::string& temp, const KeySpec& key, const KeyPlan& plan,
                    const std::vector<KeyedRecord>& keys, BuildOutcome& outcome, std::string& call) {
-  int16_t handle = 0, status = 0, format = spec.layout, unique = spec.unique ? -1 : 0;
+  int16_t handle = 0, status = 0, format = key.layout, unique = key.unique ? -1 : 0;
   int16_t length = plan.key_length, numeric = plan.numeric ? 1 : 0;
-  std::string expression = spec.expression;
+  std::string expression = key.expression;
   call = "OpenNDX";
   OpenNDX(handle, status, temp, format, unique, expression, length, numeric,
           kModeCreateReplace | kModeBuffered);
   if (status != kOk) return status;
   call = "AddKEY";
-  const int16_t added = AddAll(handle, keys, spec.unique, outcome);
+  const int16_t added = AddAll(handle, keys, key.unique, outcome);
   int16_t closed = 0;
   CloseNDX(handle, closed);
   if (added != kOk) return added;
@@ -123,20 +123,20 @@ std::string FitKey(std::string text, int16_t key_length) {
   return text;
 }
 
-std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& spec, std::string& error) {
-  const std::string named = "key expression \"" + spec.expression + "\"";
-  Result<Expression> compiled = Expression::Compile(spec.expression, &table);
+std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& key, std::string& error) {
+  const std::string named = "key expression \"" + key.expression + "\"";
+  Result<Expression> compiled = Expression::Compile(key.expression, &table);
   if (!compiled) {
     error = named + ": " + Meaning(compiled.status().code());
     return std::nullopt;
   }
-  KeyPlan plan{*compiled, compiled->type() == 'N', spec.key_length};
+  KeyPlan plan{*compiled, compiled->type() == 'N', key.key_length};
   if (compiled->type() != 'C' && compiled->type() != 'N') {
     error = named + " gives neither text nor a number";
     return std::nullopt;
   }
   if (plan.key_length == 0 && plan.numeric) {
-    const Field* field = table.FindField(spec.expression);
+    const Field* field = table.FindField(key.expression);
     plan.key_length = field != nullptr && field->type == 'N' ? field->length : kDefaultNumericWidth;
   } else if (plan.key_length == 0) {
     Result<std::string> blank = compiled->Evaluate(table.Blank());
@@ -196,16 +196,16 @@ bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& pl
 }
 
 int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
-                   const std::string& temp_path, const std::string& index_name, const KeySpec& spec,
+                   const std::string& temp_path, const std::string& index_name, const KeySpec& key,
                    BuildOutcome& outcome) {
   std::string error;
-  std::optional<KeyPlan> plan = PlanKeys(table, spec, error);
+  std::optional<KeyPlan> plan = PlanKeys(table, key, error);
   if (!plan) return ReportError(table_name, error);
   std::vector<KeyedRecord> keys;
   if (!EvaluateKeys(file, table, *plan, keys, error)) return ReportError(table_name, error);
   SortKeys(keys, plan->numeric);
   std::string call;
-  const int16_t status = WriteIndex(temp_path, spec, *plan, keys, outcome, call);
+  const int16_t status = WriteIndex(temp_path, key, *plan, keys, outcome, call);
   if (status == kOk) return kExitOk;
   Discard(temp_path);
   if (status == kIndexFull) return ReportError(index_name, std::string(kBlockLimitText) + " (150)");
@@ -213,12 +213,12 @@ int WriteIndexFile(const std::string& table_name, const std::string& file, const
 }
 
 int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
-               const KeySpec& spec, BuildOutcome& outcome) {
+               const KeySpec& key, BuildOutcome& outcome) {
   std::optional<std::string> target = ResolveOrReport(index_path, FileKind::kIndex, false);
   if (!target) return kExitFailure;
   const std::string temp = TemporaryBeside(*target, "I.TMP");
   if (const int status =
-          WriteIndexFile(table_path, table_path, table, temp, index_path, spec, outcome);
+          WriteIndexFile(table_path, table_path, table, temp, index_path, key, outcome);
       status != kExitOk) {
     return status;
   }

@@ -39,9 +39,9 @@ struct KeyPlan {
   int16_t key_length = 0;  // character keys: text length; numeric keys: display width
 };
 
-// Compiles `spec.expression` over `table` and settles the key's shape;
+// Compiles `key.expression` over `table` and settles the key's shape;
 // gives nullopt and says why in `error` when it cannot be an index key.
-std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& spec, std::string& error);
+std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& key, std::string& error);
 
 // A character key cut or padded with blanks to the key length, as every key
 // of a character index must be.
@@ -66,7 +66,7 @@ struct BuildOutcome {
 // reports under `index_name` and gives an exit status. On failure no file is
 // left at `temp_path`.
 int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
-                   const std::string& temp_path, const std::string& index_name, const KeySpec& spec,
+                   const std::string& temp_path, const std::string& index_name, const KeySpec& key,
                    BuildOutcome& outcome);
 
 // Builds the index `index_path` of every record of the table at
@@ -74,7 +74,7 @@ int WriteIndexFile(const std::string& table_name, const std::string& file, const
 // rename over it. Gives an exit status; on failure nothing is left under the
 // index's name (a previous file there is kept).
 int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
-               const KeySpec& spec, BuildOutcome& outcome);
+               const KeySpec& key, BuildOutcome& outcome);
 
 }  // namespace orvane::tool
 
