@@ -308,7 +308,7 @@ class KeyRange {
 class Index {
  public:
   static Result<Index> Open(const std::string& path);
-  static Result<Index> Create(const std::string& path, const IndexSpec& spec, bool replace = true);
+  static Result<Index> Create(const std::string& path, const IndexSpec& wanted, bool replace = true);
 
   Index(Index&& other) noexcept;
   Index& operator=(Index&& other) noexcept;

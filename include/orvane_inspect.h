@@ -1,11 +1,17 @@
 // Orvane: inspecting index and table files from their bytes, without the
 // limits of the seventeen calls: an index's facts (layout, key, sizes, number
 // of keys, depth, the damage mark), a walk of its tree that checks every rule
-// a sound tree keeps, and the checks of a table's header, length and records.
+// a sound tree keeps, the checks of a table's header, length and records,
+// and the mending of a table's record count and end mark.
 //
-// An addition beside the seventeen calls: it keeps no state, opens files for
-// reading only, and changes nothing the calls do. Every function reads the
-// file afresh; a file changed by an open handle is seen as it is on disk.
+// Files are named as the calls name them: blanks dropped, matched without
+// regard to case, .NDX or .DBF added to a name without a dot, at most 127
+// characters (kBadFileName otherwise).
+//
+// An addition beside the seventeen calls: it keeps no state and changes
+// nothing the calls do. Every function but RepairTable opens files for
+// reading only. Every function reads the file afresh; a file changed by an
+// open handle is seen as it is on disk.
 #ifndef ORVANE_ORVANE_INSPECT_H_
 #define ORVANE_ORVANE_INSPECT_H_
 
@@ -44,8 +50,14 @@ enum class ProblemKind : int16_t {
   kEndMark,             // the end-of-file byte missing or wrong
   kDeletionFlag,        // a deletion flag other than " " or "*"
   kFieldBytes,          // field bytes that are not what the field's type allows
+  // An index against its table (for programs that compare the two, such as
+  // `orvane check`).
+  kKeyExpression,       // the index's key expression does not compile over the table
+  kMissingKey,          // a record's key is not in the index with its record number
+  kExtraEntry,          // an entry that no record's key accounts for
+  kNoSuchRecord,        // an entry naming a record the table does not have
 };
-constexpr int kProblemKindCount = 20;
+constexpr int kProblemKindCount = 24;
 
 // The stable name of a kind ("index-damaged", "key-order", ...).
 const char* ProblemKindName(ProblemKind kind);
@@ -120,6 +132,89 @@ struct IndexTree {
 // The text of a key as GetKEY gives it: character keys as they are, numeric
 // keys as numbers.
 std::string IndexKeyText(const IndexFacts& facts, const std::string& key);
+// The key bytes (facts.key_length of them) AddKEY stores for `text`:
+// character keys cut or padded with 0 bytes, numeric keys as the layout's
+// number. Comparable with IndexEntry::key.
+std::string IndexKeyBytes(const IndexFacts& facts, const std::string& text);
+
+// --- Names --------------------------------------------------------------
+
+enum class FileKind { kTable, kIndex };
+
+// The path of this system that `name` stands for as the calls resolve it
+// (see above): the existing file's path, or, when `must_exist` is false and
+// there is none, the path the calls would create. kBadFileName, or a DOS
+// code (2 no such file, 3 no such directory).
+[[nodiscard]] Status ResolvePath(const std::string& name, FileKind kind, bool must_exist,
+                                 std::string& path);
+
+// --- Tables -------------------------------------------------------------
+
+// One field as its descriptor gives it.
+struct TableField {
+  std::string name;
+  char type = 0;           // the type letter as stored
+  int length = 0;
+  int decimals = 0;
+  int offset = 0;          // in the record, after the deletion flag at 0
+};
+
+// What a table file says about itself and what its length shows.
+struct TableFacts {
+  int16_t layout = 0;            // kLayoutDbase3 or kLayoutDbase2
+  uint8_t version = 0;           // the version byte as stored
+  std::string last_update;       // YYYYMMDD as stored (year - 1900 + 1900)
+  uint32_t header_length = 0;    // where record 1 starts
+  uint32_t record_length = 0;    // deletion flag included
+  uint64_t record_count = 0;     // as the header says
+  uint64_t file_size = 0;
+  uint64_t whole_records = 0;    // whole records between the header and the file's end
+  uint32_t partial_bytes = 0;    // bytes of a cut-short record after them (0: none)
+  bool end_mark = false;         // the end-of-file byte follows the whole records
+  uint64_t deleted = 0;          // whole records marked deleted
+  std::vector<TableField> fields;
+};
+
+// The most problems a table check lists; the rest are only counted.
+constexpr size_t kMaxListedProblems = 1000;
+
+struct TableReport {
+  TableFacts facts;
+  std::vector<Problem> problems;     // in file order, at most kMaxListedProblems
+  uint64_t problems_not_listed = 0;  // found beyond those
+};
+
+// Checks the table at `path`: the header's rules (version byte, last-update
+// date, record length and field lengths, field names, types, lengths and
+// decimal places, the terminator), the record count against the file's
+// length (records past the count, a count past the file's end, a cut-short
+// last record, the end mark), and every whole record: its deletion flag and
+// its fields' bytes against their types (N a number or blanks, D a valid
+// YYYYMMDD date or blanks, L one of YyNnTtFf? or a blank, M a block number
+// or blanks; C anything).
+//  - kOk: `report` holds the facts and the problems (none for a clean table).
+//    A header the calls would refuse is one kTableHeader problem, and the
+//    records are not looked at.
+//  - kNotATable: the first byte names neither layout, or the file ends
+//    inside the header's fixed part; `report` is as it was given.
+//  - a DOS code when the file cannot be read.
+[[nodiscard]] Status CheckTable(const std::string& path, TableReport& report);
+
+// The facts of the table at `path` from its header and its length, without
+// looking at the records: kOk when the calls would accept its header;
+// kNotATable when they would not (or the first byte names neither layout);
+// a DOS code when the file cannot be read. `facts` is filled on kOk only.
+[[nodiscard]] Status ReadTableFacts(const std::string& path, TableFacts& facts);
+
+// Mends the table at `path` in place: the header's record count becomes the
+// number of whole records the file holds, and the end mark is written right
+// after them; a cut-short last record and anything after it are cut off.
+// `before` receives the table's facts as they were. Nothing is written when
+// the count and the end are already right. kNotATable for a header the
+// calls would refuse; kRecordOutOfRange when the whole records are more than
+// the layout's count can hold (dBASE II: 65535); a DOS code when the file
+// cannot be read or written.
+[[nodiscard]] Status RepairTable(const std::string& path, TableFacts& before);
 
 }  // namespace orvane
 

@@ -37,15 +37,15 @@ Result<Index> Index::Open(const std::string& path) {
   return Index(handle, std::move(info));
 }
 
-Result<Index> Index::Create(const std::string& path, const IndexSpec& spec, bool replace) {
+Result<Index> Index::Create(const std::string& path, const IndexSpec& wanted, bool replace) {
   int16_t handle = 0, status = 0;
   IndexInfo info;
-  info.layout = spec.layout;
-  info.unique = spec.unique;
-  info.expression = spec.expression;
-  info.key_length = spec.key_length;
-  info.numeric_flag = spec.numeric_width;
-  int16_t unique = spec.unique ? -1 : 0;
+  info.layout = wanted.layout;
+  info.unique = wanted.unique;
+  info.expression = wanted.expression;
+  info.key_length = wanted.key_length;
+  info.numeric_flag = wanted.numeric_width;
+  int16_t unique = wanted.unique ? -1 : 0;
   OpenNDX(handle, status, path, info.layout, unique, info.expression, info.key_length,
           info.numeric_flag, replace ? kModeCreateReplace : kModeCreateNew);
   if (status != kOk) return StatusValue(status);

@@ -99,10 +99,10 @@ Result<Table> Table::Create(const std::string& path, int16_t layout,
   OpenDBF(handle, status, path, type, mode);
   if (status != kOk) return StatusValue(status);
   Table table(handle, 0);
-  for (const FieldSpec& spec : fields) {
+  for (const FieldSpec& field : fields) {
     int16_t number = 0;
-    DefineSTR(handle, status, number, spec.name, std::string(1, spec.type), spec.length,
-              spec.decimals);
+    DefineSTR(handle, status, number, field.name, std::string(1, field.type), field.length,
+              field.decimals);
     if (status != kOk) return StatusValue(status);
   }
   CommitSTR(handle, status);

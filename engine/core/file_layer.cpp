@@ -12,7 +12,7 @@ namespace {
 
 // Default extensions: a dot, three letters and a NUL each.
 constexpr char kExtensions[][5] = {".DBF", ".NDX"};
-constexpr size_t kMaxNameLength = 127;
+static_assert(kNormalNameSize <= kPoolWorkAreaSize);
 // A name of this many characters or more has no room for an extension.
 constexpr size_t kNoRoomForExtension = 123;
 
@@ -24,10 +24,13 @@ Status Run(Guard guard, Service&& service) {
 }  // namespace
 
 Status NormaliseName(const std::string& name, Extension extension) {
+  return NormaliseNameInto(name, extension, reinterpret_cast<char*>(ThePool().work_area()));
+}
+
+Status NormaliseNameInto(const std::string& name, Extension extension, char* out) {
   if (name.empty() || name.size() > kMaxNameLength) return kBadFileName;
   if (name.find('\0') != std::string::npos) return kBadFileName;
   const std::string form = dos::DosForm(name);
-  char* out = reinterpret_cast<char*>(ThePool().work_area());
   const size_t length = form.size();
   std::memcpy(out, form.data(), length);
   out[length] = '\0';

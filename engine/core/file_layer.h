@@ -38,6 +38,11 @@ enum class Extension { kTable, kIndex };
 // name has no dot. kBadFileName when empty, 128 or more bytes, holding a NUL,
 // or too long to take the extension.
 [[nodiscard]] Status NormaliseName(const std::string& name, Extension extension);
+// The same into `out`, which holds kNormalNameSize bytes: for code that
+// names files without the pool.
+constexpr size_t kMaxNameLength = 127;
+constexpr size_t kNormalNameSize = kMaxNameLength + 1;
+[[nodiscard]] Status NormaliseNameInto(const std::string& name, Extension extension, char* out);
 // The name NormaliseName left in the work area.
 const char* NormalisedName();
 

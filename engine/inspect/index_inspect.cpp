@@ -53,7 +53,7 @@ struct IndexBytes {
 
 Status LoadIndex(const std::string& path, IndexBytes& out) {
   inspect::ReadOnlyFile file;
-  if (Status s = file.Open(path); s != kOk) return s;
+  if (Status s = file.Open(path, FileKind::kIndex); s != kOk) return s;
   out.bytes.assign(kBlockSize, 0);
   size_t got = 0;
   if (Status s = file.ReadAt(0, out.bytes.data(), kBlockSize, got); s != kOk) return s;
@@ -130,7 +130,8 @@ class TreeWalk {
       return false;
     }
     if (seen_[block]) {
-      Report(ProblemKind::kBlockReachedTwice, parent, entry, "points to " + name + ", reached before");
+      Report(ProblemKind::kBlockReachedTwice, parent, entry,
+             "points to " + name + ", reached before");
       return false;
     }
     seen_[block] = true;
@@ -204,8 +205,8 @@ class TreeWalk {
       if (order > 0) {
         Report(ProblemKind::kKeyOrder, block, i, "key below the key before it", record);
       } else if (order == 0 && tree_.facts.unique) {
-        Report(ProblemKind::kDuplicateKey, block, i, "key equal to the one before it in a unique index",
-               record);
+        Report(ProblemKind::kDuplicateKey, block, i,
+               "key equal to the one before it in a unique index", record);
       }
     }
     previous_ = key;
@@ -256,15 +257,21 @@ Status ReadIndexFacts(const std::string& path, IndexFacts& facts) {
   return kOk;
 }
 
-Status CheckIndexTree(const std::string& path, IndexTree& tree) {
-  return Walk(path, tree, true);
-}
+Status CheckIndexTree(const std::string& path, IndexTree& tree) { return Walk(path, tree, true); }
 
 std::string IndexKeyText(const IndexFacts& facts, const std::string& key) {
   if (!facts.numeric) return key;
   uint8_t bytes[index::kMaxKeyLength] = {};
   std::memcpy(bytes, key.data(), std::min<size_t>(key.size(), sizeof bytes));
   return index::TextFromKey(ShapeOf(facts), bytes);
+}
+
+std::string IndexKeyBytes(const IndexFacts& facts, const std::string& text) {
+  uint8_t bytes[index::kMaxKeyLength];
+  (void)index::KeyFromText(ShapeOf(facts), text, bytes);
+  const auto length =
+      static_cast<size_t>(std::clamp(facts.key_length, 0, int{index::kMaxKeyLength}));
+  return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
 }  // namespace orvane

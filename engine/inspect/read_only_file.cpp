@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "engine/platform/dos.h"
+#include "orvane_inspect.h"
 
 namespace orvane::inspect {
 
@@ -15,9 +16,9 @@ ReadOnlyFile::~ReadOnlyFile() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-Status ReadOnlyFile::Open(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return kBadFileName;
-  descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Status ReadOnlyFile::Open(const std::string& name, FileKind kind) {
+  if (Status s = ResolvePath(name, kind, true, path_); s != kOk) return s;
+  descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) return static_cast<Status>(dos::FromErrno(errno));
   struct stat info {};
   if (::fstat(descriptor_, &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -31,7 +32,8 @@ Status ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t count, size_t&
   got = 0;
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (got < count) {
-    const ssize_t n = ::pread(descriptor_, bytes + got, count - got, static_cast<off_t>(offset + got));
+    const ssize_t n =
+        ::pread(descriptor_, bytes + got, count - got, static_cast<off_t>(offset + got));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return static_cast<Status>(dos::FromErrno(errno));
     if (n == 0) break;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "orvane.h"
+#include "orvane_inspect.h"
 
 namespace orvane::inspect {
 
@@ -19,14 +19,20 @@ class ReadOnlyFile {
   ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
   ~ReadOnlyFile();
 
-  // Opens `path`; a DOS code when it cannot be opened or is not a regular file.
-  [[nodiscard]] Status Open(const std::string& path);
+  // Opens the file `name` names as the calls name files (blanks dropped,
+  // matched without regard to case, the default extension added when there
+  // is no dot). kBadFileName for a name the calls refuse; a DOS code when
+  // the file cannot be opened or is not a regular file.
+  [[nodiscard]] Status Open(const std::string& name, FileKind kind);
+  // The path the name resolved to.
+  const std::string& path() const { return path_; }
   uint64_t size() const { return size_; }
   // Reads up to `count` bytes at `offset`; `got` is short only at the end
   // of the file.
   [[nodiscard]] Status ReadAt(uint64_t offset, void* buffer, size_t count, size_t& got) const;
 
  private:
+  std::string path_;
   int descriptor_ = -1;
   uint64_t size_ = 0;
 };

@@ -17,16 +17,9 @@ constexpr uint16_t kLogicalLength = 1;
 constexpr uint16_t kDateLength = 8;
 constexpr uint16_t kMemoLength = 10;
 
-// A descriptor's type, length and decimals as they will be stored.
-struct FieldShape {
-  char type;
-  uint8_t length;
-  uint8_t decimals;
-};
+}  // namespace
 
-// The 11-byte name of a field being defined: blanks dropped, a-z
-// upper-cased, only A-Z, 0-9 and the layout's extra character, starting at
-// or above "A" (a letter, or "_" in the dBASE III layout), NUL-padded.
+// "At or above A" takes a letter, or "_" in the dBASE III layout.
 Status BuildName(const std::string& name, const Layout& layout, uint8_t (&out)[kFieldNameSize]) {
   if (name.empty() || name.size() > kMaxFieldNameLength) return kBadFieldName;
   std::memset(out, 0, sizeof out);
@@ -42,8 +35,6 @@ Status BuildName(const std::string& name, const Layout& layout, uint8_t (&out)[k
   return out[0] >= 'A' ? kOk : kBadFieldName;
 }
 
-// The type letter (upper-cased), length and decimals a definition stores,
-// checked against the layout's rules.
 Status BuildShape(const std::string& type, int16_t length, int16_t decimals, const Layout& layout,
                   FieldShape& shape) {
   if (type.size() != 1) return kBadType;
@@ -70,8 +61,6 @@ Status BuildShape(const std::string& type, int16_t length, int16_t decimals, con
   }
   return kOk;
 }
-
-}  // namespace
 
 Status DefineField(TableControlBlock& table, int16_t& number, const std::string& name,
                    const std::string& type, int16_t length, int16_t decimals) {

@@ -15,6 +15,23 @@
 
 namespace orvane::table {
 
+// A descriptor's type, length and decimals as they will be stored.
+struct FieldShape {
+  char type;
+  uint8_t length;
+  uint8_t decimals;
+};
+
+// The 11-byte name a field definition stores for `name`: blanks dropped,
+// a-z upper-cased, only A-Z, 0-9 and the layout's extra character, starting
+// at or above "A", NUL-padded; kBadFieldName otherwise.
+[[nodiscard]] Status BuildName(const std::string& name, const Layout& layout,
+                               uint8_t (&out)[kFieldNameSize]);
+// The type letter (upper-cased), length and decimals a definition stores,
+// checked against the layout's rules (kBadType, kBadFieldLength, kBadDecimals).
+[[nodiscard]] Status BuildShape(const std::string& type, int16_t length, int16_t decimals,
+                                const Layout& layout, FieldShape& shape);
+
 // Adds (number 0, or the number after the last) or replaces field `number`;
 // `number` receives the field's number. Nothing changes on a failure.
 [[nodiscard]] Status DefineField(TableControlBlock& table, int16_t& number,

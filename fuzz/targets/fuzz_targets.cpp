@@ -11,6 +11,7 @@
 
 #include "engine/core/pool.h"
 #include "orvane.h"
+#include "orvane_inspect.h"
 
 namespace orvane::fuzz {
 namespace {
@@ -131,6 +132,8 @@ void TableFile(const uint8_t* data, size_t size) {
   for (int16_t mode : {kModeOpen, kModeBuffered}) {
     FreshEngine();
     WriteBytes("F.DBF", data, size);
+    TableReport report;
+    (void)CheckTable("F.DBF", report);
     DriveTable(mode);
   }
 }
@@ -139,6 +142,8 @@ void IndexFile(const uint8_t* data, size_t size) {
   for (int16_t mode : {kModeOpen, kModeBuffered}) {
     FreshEngine();
     WriteBytes("F.NDX", data, size);
+    IndexTree tree;
+    (void)CheckIndexTree("F.NDX", tree);
     DriveIndex(mode);
   }
 }

@@ -10,11 +10,12 @@
 
 namespace orvane::fuzz {
 
-// The bytes as a table file: open (immediate, then buffered), status, every
-// field description, a few records and fields, a rewrite, close.
+// The bytes as a table file: the table check, then open (immediate, then
+// buffered), status, every field description, a few records and fields, a
+// rewrite, close.
 void TableFile(const uint8_t* data, size_t size);
-// The bytes as an index file: open (immediate, then buffered), every search
-// mode, an add and a delete, close.
+// The bytes as an index file: the tree check, then open (immediate, then
+// buffered), every search mode, an add and a delete, close.
 void IndexFile(const uint8_t* data, size_t size);
 // The bytes as expression text, compiled over a small table and evaluated.
 void Expression(const uint8_t* data, size_t size);

@@ -18,8 +18,12 @@ namespace {
 struct Shape {
   int16_t format;
   size_t count_width, pointer_width, record_width, entry_size;
-  size_t Entry(uint16_t block, size_t i) const { return 512u * block + count_width + entry_size * i; }
-  size_t Key(uint16_t block, size_t i) const { return Entry(block, i) + pointer_width + record_width; }
+  size_t Entry(uint16_t block, size_t i) const {
+    return 512u * block + count_width + entry_size * i;
+  }
+  size_t Key(uint16_t block, size_t i) const {
+    return Entry(block, i) + pointer_width + record_width;
+  }
   size_t RootAt() const { return format == 3 ? 0 : 2; }
 };
 constexpr Shape kShape3 = {3, 4, 4, 4, 12};

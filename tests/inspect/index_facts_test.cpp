@@ -30,10 +30,8 @@ TEST_F(IndexFactsTest, NewIndexesOfBothLayouts) {
     int key_length, key_type, entry_size, keys_per_node;
     bool unique_seen;  // the dBASE II layout has no unique mark
   } cases[] = {
-      {3, 10, true, false, 10, 0, 20, 25, true},
-      {3, 1, false, false, 1, 0, 12, 42, false},
-      {3, 12, false, true, 8, 12, 16, 31, false},
-      {2, 10, true, false, 10, 0, 14, 36, false},
+      {3, 10, true, false, 10, 0, 20, 25, true},  {3, 1, false, false, 1, 0, 12, 42, false},
+      {3, 12, false, true, 8, 12, 16, 31, false}, {2, 10, true, false, 10, 0, 14, 36, false},
       {2, 9, false, true, 6, 9, 10, 50, false},
   };
   for (const Case& c : cases) {
@@ -99,7 +97,8 @@ TEST_F(IndexFactsTest, CountsBeyondSixteenBits) {
 TEST_F(IndexFactsTest, FailedWriteLeavesTheDamageMark) {
   for (int16_t format : kBothFormats) {
     ASSERT_EQ(Create("H.NDX", format, 1), kOk);
-    for (int k = 0; k < 30; ++k) ASSERT_EQ(Add(std::string(1, static_cast<char>('0' + k)), k + 1), kOk);
+    for (int k = 0; k < 30; ++k)
+      ASSERT_EQ(Add(std::string(1, static_cast<char>('0' + k)), k + 1), kOk);
     // A split that fails after its new nodes were written leaves the tree
     // half changed; closing marks the file.
     for (int k = 30; k < 60; ++k) {
@@ -140,9 +139,20 @@ TEST_F(IndexFactsTest, FilesThatAreNoIndexAreRefused) {
   }
   IndexFacts f;
   EXPECT_EQ(ReadIndexFacts("MISSING.NDX", f), kDosFileNotFound);
-  EXPECT_EQ(ReadIndexFacts("NO_DIR/X.NDX", f), kDosFileNotFound);
+  EXPECT_EQ(ReadIndexFacts("NO_DIR/X.NDX", f), kDosPathNotFound);
   EXPECT_EQ(ReadIndexFacts(".", f), kDosAccessDenied);
   EXPECT_EQ(ReadIndexFacts("", f), kBadFileName);
+}
+
+TEST_F(IndexFactsTest, NamesResolveAsTheCallsResolveThem) {
+  ASSERT_EQ(Create("lower.ndx", 3, 4), kOk);
+  ASSERT_EQ(Close(), kOk);
+  for (const char* name : {"lower", "LOWER.NDX", "Lo Wer", "lower.ndx"}) {
+    IndexFacts f;
+    EXPECT_EQ(ReadIndexFacts(name, f), kOk) << name;
+  }
+  IndexFacts f;
+  EXPECT_EQ(ReadIndexFacts(std::string(128, 'A'), f), kBadFileName);
 }
 
 TEST_F(IndexFactsTest, NumericKeysReadBackAsNumbers) {

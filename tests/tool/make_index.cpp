@@ -28,12 +28,12 @@ int main(int argc, char** argv) {
   if (!key) return Fail("compile", key.status());
   auto blank = key->Evaluate(table->Blank());
   if (!blank) return Fail("evaluate", blank.status());
-  orvane::IndexSpec spec;
-  spec.expression = argv[3];
+  orvane::IndexSpec wanted;
+  wanted.expression = argv[3];
   const bool numeric = key->type() == 'N';
-  spec.key_length = numeric ? int16_t{8} : static_cast<int16_t>(blank->size());
-  spec.numeric_width = numeric ? int16_t{12} : int16_t{0};
-  auto index = orvane::Index::Create(argv[2], spec);
+  wanted.key_length = numeric ? int16_t{8} : static_cast<int16_t>(blank->size());
+  wanted.numeric_width = numeric ? int16_t{12} : int16_t{0};
+  auto index = orvane::Index::Create(argv[2], wanted);
   if (!index) return Fail("create index", index.status());
   orvane::RecordRange records = table->Records();
   for (const orvane::Record& record : records) {

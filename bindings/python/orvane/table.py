@@ -71,8 +71,8 @@ class Table:
         mode |= _native.MODE_BUFFERED if buffered else 0
         handle = cls._open(path, layout, mode)
         try:
-            for spec in fields:
-                field = spec if isinstance(spec, Field) else Field(*spec)
+            for given in fields:
+                field = given if isinstance(given, Field) else Field(*given)
                 number = ctypes.c_int16(0)
                 name = field.name.encode("ascii")
                 kind = field.type.encode("ascii")

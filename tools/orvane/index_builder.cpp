@@ -1,0 +1,232 @@
+// The index builder: keys evaluated per record (the records read from the
+// table file in runs, the keys through EvalEXP), sorted, and added in order
+// to a new index in buffered mode under a temporary name.
+#include "index_builder.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "file_swap.h"
+#include "orvane_inspect.h"
+#include "progress.h"
+#include "report.h"
+
+namespace orvane::tool {
+namespace {
+
+constexpr int16_t kMaxKeyLength = 100;
+// Bytes of records read at a time.
+constexpr size_t kReadBuffer = 64 * 1024;
+// The display width of a numeric key whose expression is not one N field.
+constexpr int16_t kDefaultNumericWidth = 10;
+// What the layout's 16-bit block numbers allow, for the index-full message.
+constexpr const char* kBlockLimitText =
+    "the index would need more than the 65535 blocks its 16-bit block numbers can name";
+
+// A key's first eight bytes as a number that orders as they do; a numeric
+// key's value as a number that orders as the value does.
+uint64_t OrderOf(const std::string& key, bool numeric) {
+  if (numeric) {
+    const double value = std::strtod(key.c_str(), nullptr);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
+  }
+  uint64_t order = 0;
+  for (size_t i = 0; i < 8; ++i) {
+    order = order << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
+  }
+  return order;
+}
+
+// Sorts keys as the index orders them: bytes for character keys, values for
+// numeric ones; equal keys keep file order. Most comparisons settle on a
+// key's first eight bytes, held as one number beside its position.
+void SortKeys(std::vector<KeyedRecord>& keys, bool numeric) {
+  struct Item {
+    uint64_t order;
+    uint32_t at;
+  };
+  std::vector<Item> items(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i)
+    items[i] = {OrderOf(keys[i].key, numeric), static_cast<uint32_t>(i)};
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.order != b.order) return a.order < b.order;
+    if (!numeric) {
+      const std::string& x = keys[a.at].key;
+      const std::string& y = keys[b.at].key;
+      if (x.size() > 8 && y.size() > 8) {
+        const int rest = x.compare(8, std::string::npos, y, 8, std::string::npos);
+        if (rest != 0) return rest < 0;
+      } else if (x != y) {
+        return x < y;
+      }
+    }
+    return a.at < b.at;
+  });
+  std::vector<KeyedRecord> sorted;
+  sorted.reserve(keys.size());
+  for (const Item& item : items) sorted.push_back(std::move(keys[item.at]));
+  keys = std::move(sorted);
+}
+
+// Adds the sorted keys to the open index `handle`; gives the first failing status.
+int16_t AddAll(int16_t handle, const std::vector<KeyedRecord>& keys, bool unique,
+               BuildOutcome& outcome) {
+  Progress progress("indexing", static_cast<double>(keys.size()));
+  double done = 0;
+  for (const KeyedRecord& k : keys) {
+    int16_t status = 0;
+    AddKEY(handle, status, k.key, k.record);
+    if (status == kDuplicateKey && unique) {
+      ++outcome.duplicates_left_out;
+    } else if (status != kOk) {
+      return status;
+    }
+    progress.Update(++done);
+  }
+  outcome.keys = keys.size() - outcome.duplicates_left_out;
+  return kOk;
+}
+
+// Creates the index at `temp`, adds the keys, closes it.
+int16_t WriteIndex(const std::string& temp, const KeySpec& key, const KeyPlan& plan,
+                   const std::vector<KeyedRecord>& keys, BuildOutcome& outcome, std::string& call) {
+  int16_t handle = 0, status = 0, format = key.layout, unique = key.unique ? -1 : 0;
+  int16_t length = plan.key_length, numeric = plan.numeric ? 1 : 0;
+  std::string expression = key.expression;
+  call = "OpenNDX";
+  OpenNDX(handle, status, temp, format, unique, expression, length, numeric,
+          kModeCreateReplace | kModeBuffered);
+  if (status != kOk) return status;
+  call = "AddKEY";
+  const int16_t added = AddAll(handle, keys, key.unique, outcome);
+  int16_t closed = 0;
+  CloseNDX(handle, closed);
+  if (added != kOk) return added;
+  call = "CloseNDX";
+  return closed;
+}
+
+// "meaning (status)".
+std::string Meaning(int16_t status) {
+  return std::string(StatusValue(status).text()) + " (" + std::to_string(status) + ")";
+}
+
+}  // namespace
+
+std::string FitKey(std::string text, int16_t key_length) {
+  text.resize(static_cast<size_t>(key_length), ' ');
+  return text;
+}
+
+std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& key, std::string& error) {
+  const std::string named = "key expression \"" + key.expression + "\"";
+  Result<Expression> compiled = Expression::Compile(key.expression, &table);
+  if (!compiled) {
+    error = named + ": " + Meaning(compiled.status().code());
+    return std::nullopt;
+  }
+  KeyPlan plan{*compiled, compiled->type() == 'N', key.key_length};
+  if (compiled->type() != 'C' && compiled->type() != 'N') {
+    error = named + " gives neither text nor a number";
+    return std::nullopt;
+  }
+  if (plan.key_length == 0 && plan.numeric) {
+    const Field* field = table.FindField(key.expression);
+    plan.key_length = field != nullptr && field->type == 'N' ? field->length : kDefaultNumericWidth;
+  } else if (plan.key_length == 0) {
+    Result<std::string> blank = compiled->Evaluate(table.Blank());
+    if (!blank) {
+      error = named + ": " + Meaning(blank.status().code());
+      return std::nullopt;
+    }
+    plan.key_length = static_cast<int16_t>(std::min<size_t>(blank->size(), kMaxKeyLength + 1));
+  }
+  if (plan.key_length < 1 || plan.key_length > kMaxKeyLength) {
+    error = named + " gives keys of " + std::to_string(plan.key_length) +
+            " characters; an index key holds 1 to 100";
+    return std::nullopt;
+  }
+  return plan;
+}
+
+bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& plan,
+                  std::vector<KeyedRecord>& keys, std::string& error) {
+  TableFacts facts;
+  std::string path;
+  Status s = ResolvePath(file, FileKind::kTable, true, path);
+  if (s == kOk) s = ReadTableFacts(file, facts);
+  if (s != kOk) {
+    error = "reading its records: " + Meaning(s);
+    return false;
+  }
+  const auto count = static_cast<uint64_t>(
+      std::min<double>(table.record_count(), static_cast<double>(facts.whole_records)));
+  keys.clear();
+  keys.reserve(static_cast<size_t>(count));
+  std::ifstream in(path, std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(facts.header_length));
+  const size_t per_read = std::max<size_t>(1, kReadBuffer / facts.record_length);
+  std::string buffer(per_read * facts.record_length, '\0'), record, key;
+  Progress progress("evaluating keys", static_cast<double>(count));
+  for (uint64_t first = 1; first <= count; first += per_read) {
+    const size_t run = static_cast<size_t>(std::min<uint64_t>(per_read, count - first + 1));
+    if (!in.read(buffer.data(), static_cast<std::streamsize>(run * facts.record_length))) {
+      error = "reading its records: the file ended early";
+      return false;
+    }
+    for (size_t i = 0; i < run; ++i) {
+      const double n = static_cast<double>(first + i);
+      record.assign(buffer, i * facts.record_length, facts.record_length);
+      int16_t status = 0;
+      EvalEXP(status, plan.expression.code(), n, record, key);
+      if (status != kOk) {
+        error = "key of record " + std::to_string(first + i) + ": EvalEXP: " + Meaning(status);
+        return false;
+      }
+      keys.push_back({plan.numeric ? key : FitKey(key, plan.key_length), n});
+      progress.Update(n);
+    }
+  }
+  return true;
+}
+
+int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
+                   const std::string& temp_path, const std::string& index_name, const KeySpec& key,
+                   BuildOutcome& outcome) {
+  std::string error;
+  std::optional<KeyPlan> plan = PlanKeys(table, key, error);
+  if (!plan) return ReportError(table_name, error);
+  std::vector<KeyedRecord> keys;
+  if (!EvaluateKeys(file, table, *plan, keys, error)) return ReportError(table_name, error);
+  SortKeys(keys, plan->numeric);
+  std::string call;
+  const int16_t status = WriteIndex(temp_path, key, *plan, keys, outcome, call);
+  if (status == kOk) return kExitOk;
+  Discard(temp_path);
+  if (status == kIndexFull) return ReportError(index_name, std::string(kBlockLimitText) + " (150)");
+  return ReportStatus(index_name, call, status);
+}
+
+int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
+               const KeySpec& key, BuildOutcome& outcome) {
+  std::optional<std::string> target = ResolveOrReport(index_path, FileKind::kIndex, false);
+  if (!target) return kExitFailure;
+  const std::string temp = TemporaryBeside(*target, "I.TMP");
+  if (const int status =
+          WriteIndexFile(table_path, table_path, table, temp, index_path, key, outcome);
+      status != kExitOk) {
+    return status;
+  }
+  if (!MoveInPlace(temp, *target)) {
+    Discard(temp);
+    return kExitFailure;
+  }
+  return kExitOk;
+}
+
+}  // namespace orvane::tool
