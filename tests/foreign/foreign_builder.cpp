@@ -21,26 +21,26 @@ void PadTo(Bytes& bytes, size_t block_size) {
 
 }  // namespace
 
-uint16_t RecordLength(const TableSpec& spec) {
+uint16_t RecordLength(const TableSpec& shape) {
   size_t length = 1;
-  for (const FieldSpecRaw& f : spec.fields) length += f.length;
+  for (const FieldSpecRaw& f : shape.fields) length += f.length;
   return static_cast<uint16_t>(length);
 }
 
-Bytes BuildTable(const TableSpec& spec) {
-  const size_t header_length = 32 + 32 * spec.fields.size() + 1 + spec.back_link;
+Bytes BuildTable(const TableSpec& shape) {
+  const size_t header_length = 32 + 32 * shape.fields.size() + 1 + shape.back_link;
   Bytes bytes(header_length, 0);
-  bytes[0] = spec.version;
-  bytes[1] = spec.year;
-  bytes[2] = spec.month;
-  bytes[3] = spec.day;
-  PutU32(bytes, 4, static_cast<uint32_t>(spec.records.size()));
+  bytes[0] = shape.version;
+  bytes[1] = shape.year;
+  bytes[2] = shape.month;
+  bytes[3] = shape.day;
+  PutU32(bytes, 4, static_cast<uint32_t>(shape.records.size()));
   PutU16(bytes, 8, static_cast<uint16_t>(header_length));
-  PutU16(bytes, 10, RecordLength(spec));
-  bytes[29] = spec.language_driver;
+  PutU16(bytes, 10, RecordLength(shape));
+  bytes[29] = shape.language_driver;
   size_t at = 32;
   uint32_t offset = 1;
-  for (const FieldSpecRaw& f : spec.fields) {
+  for (const FieldSpecRaw& f : shape.fields) {
     std::memcpy(&bytes[at], f.name.data(), std::min<size_t>(f.name.size(), 11));
     bytes[at + 11] = static_cast<uint8_t>(f.type);
     PutU32(bytes, at + 12, offset);
@@ -50,8 +50,8 @@ Bytes BuildTable(const TableSpec& spec) {
     offset += f.length;
     at += 32;
   }
-  bytes[at] = spec.terminator;
-  for (const std::string& record : spec.records) Append(bytes, record);
+  bytes[at] = shape.terminator;
+  for (const std::string& record : shape.records) Append(bytes, record);
   bytes.push_back(0x1A);
   return bytes;
 }

@@ -33,9 +33,9 @@ struct TableSpec {
 
 // The table's bytes: header length and record length worked out from the
 // fields, the count from the records, an end byte 0x1A after them.
-Bytes BuildTable(const TableSpec& spec);
-// The record length BuildTable gives `spec`.
-uint16_t RecordLength(const TableSpec& spec);
+Bytes BuildTable(const TableSpec& shape);
+// The record length BuildTable gives `shape`.
+uint16_t RecordLength(const TableSpec& shape);
 
 // Memo files holding `memos` in order, each from a fresh block; `blocks`
 // receives each memo's first block number.

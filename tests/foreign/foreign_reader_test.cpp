@@ -50,11 +50,11 @@ const FieldSpecRaw kName{"NAME", 'C', 6};
 const FieldSpecRaw kAmount{"AMOUNT", 'N', 7, 2};
 
 TableSpec Simple(uint8_t version) {
-  TableSpec spec;
-  spec.version = version;
-  spec.fields = {kName, kAmount, {"OK", 'L', 1}, {"BORN", 'D', 8}};
-  spec.records = {" Anne    12.50T19620314", "*Bob     -7.25F        "};
-  return spec;
+  TableSpec shape;
+  shape.version = version;
+  shape.fields = {kName, kAmount, {"OK", 'L', 1}, {"BORN", 'D', 8}};
+  shape.records = {" Anne    12.50T19620314", "*Bob     -7.25F        "};
+  return shape;
 }
 
 struct KindCase {
@@ -79,9 +79,9 @@ TEST_F(ForeignReaderTest, EveryVersionByteOpensAsItsKind) {
   };
   for (const KindCase& c : cases) {
     SCOPED_TRACE(c.name);
-    TableSpec spec = Simple(c.version);
-    spec.back_link = (c.version & 0xF0) == 0x30 ? 263 : 0;
-    ForeignTable table = OpenOk(Put("KIND.DBF", BuildTable(spec)));
+    TableSpec shape = Simple(c.version);
+    shape.back_link = (c.version & 0xF0) == 0x30 ? 263 : 0;
+    ForeignTable table = OpenOk(Put("KIND.DBF", BuildTable(shape)));
     EXPECT_EQ(table.kind(), c.kind);
     EXPECT_EQ(table.version(), c.version);
     EXPECT_STREQ(ForeignKindName(table.kind()), c.name);
@@ -171,17 +171,17 @@ TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
   };
   for (const TypeCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TableSpec spec;
-    spec.version = 0x30;
-    spec.back_link = 263;
-    spec.fields = {c.field};
-    spec.records = {" " + c.bytes};
+    TableSpec shape;
+    shape.version = 0x30;
+    shape.back_link = 263;
+    shape.fields = {c.field};
+    shape.records = {" " + c.bytes};
     if (c.field.type == 'V' || c.field.type == 'Q') {  // their length bits need _NullFlags
-      spec.fields.push_back({"_NullFlags", '0', 1, 0, 0x05});
-      spec.records[0] += '\0';
+      shape.fields.push_back({"_NullFlags", '0', 1, 0, 0x05});
+      shape.records[0] += '\0';
     }
     ASSERT_EQ(c.bytes.size(), c.field.length);
-    ForeignTable table = OpenOk(Put("TYPES.DBF", BuildTable(spec)));
+    ForeignTable table = OpenOk(Put("TYPES.DBF", BuildTable(shape)));
     const ForeignValue value = ValueOf(table, 1, 1);
     EXPECT_EQ(value.kind, c.kind);
     if (c.kind != ForeignValueKind::kInteger && c.kind != ForeignValueKind::kLogical &&
@@ -197,12 +197,12 @@ TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
 TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
   const std::pair<char, bool> cases[] = {{'T', true}, {'t', true}, {'Y', true}, {'y', true},
                                          {'F', false}, {'f', false}, {'N', false}, {'n', false}};
-  TableSpec spec;
-  spec.version = 0xF5;
-  spec.fields = {{"OK", 'L', 1}};
-  for (const auto& [letter, truth] : cases) spec.records.push_back(std::string(" ") + letter);
-  ForeignTable table = OpenOk(Put("LOGIC.DBF", BuildTable(spec)));
-  for (uint32_t n = 1; n <= spec.records.size(); ++n) {
+  TableSpec shape;
+  shape.version = 0xF5;
+  shape.fields = {{"OK", 'L', 1}};
+  for (const auto& [letter, truth] : cases) shape.records.push_back(std::string(" ") + letter);
+  ForeignTable table = OpenOk(Put("LOGIC.DBF", BuildTable(shape)));
+  for (uint32_t n = 1; n <= shape.records.size(); ++n) {
     const ForeignValue value = ValueOf(table, n, 1);
     EXPECT_EQ(value.kind, ForeignValueKind::kLogical);
     EXPECT_EQ(value.logical, cases[n - 1].second) << cases[n - 1].first;
@@ -212,12 +212,12 @@ TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
 // In Visual FoxPro B is a double; in a dBASE table it is a binary memo.
 TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
   std::vector<uint32_t> blocks;
-  TableSpec spec;
-  spec.version = 0x8B;
-  spec.fields = {{"BLOB", 'B', 10}};
+  TableSpec shape;
+  shape.version = 0x8B;
+  shape.fields = {{"BLOB", 'B', 10}};
   Put("BIN.DBT", BuildDbt4({std::string("\x00\x01\x02", 3)}, 512, blocks));
-  spec.records = {" " + Digits10(blocks[0])};
-  ForeignTable table = OpenOk(Put("BIN.DBF", BuildTable(spec)));
+  shape.records = {" " + Digits10(blocks[0])};
+  ForeignTable table = OpenOk(Put("BIN.DBF", BuildTable(shape)));
   const ForeignValue value = ValueOf(table, 1, 1);
   EXPECT_EQ(value.kind, ForeignValueKind::kBinary);
   EXPECT_EQ(value.text, std::string("\x00\x01\x02", 3));
@@ -226,17 +226,17 @@ TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
 // _NullFlags is hidden; its bits say which nullable fields are null and
 // which varchar fields are shorter than their length.
 TEST_F(ForeignReaderTest, NullFlagsMarkNullsAndShortVarchars) {
-  TableSpec spec;
-  spec.version = 0x32;
-  spec.back_link = 263;
-  spec.fields = {{"A", 'N', 4, 0, 0x02},
+  TableSpec shape;
+  shape.version = 0x32;
+  shape.back_link = 263;
+  shape.fields = {{"A", 'N', 4, 0, 0x02},
                  {"V", 'V', 6},
                  {"B", 'I', 4, 0, 0x02},
                  {"_NullFlags", '0', 1, 0, 0x05}};
   // Bits: A null = 0, V short = 1, B null = 2.
-  spec.records = {"    7" + std::string("abc\0\0\x03", 6) + Le32(9) + "\x02",
+  shape.records = {"    7" + std::string("abc\0\0\x03", 6) + Le32(9) + "\x02",
                   "   12abcdef" + Le32(5) + "\x05"};
-  ForeignTable table = OpenOk(Put("NULLS.DBF", BuildTable(spec)));
+  ForeignTable table = OpenOk(Put("NULLS.DBF", BuildTable(shape)));
   ASSERT_EQ(table.fields().size(), 3u);  // _NullFlags is not listed
   EXPECT_TRUE(table.fields()[0].nullable);
   EXPECT_FALSE(table.fields()[1].nullable);
@@ -276,16 +276,16 @@ TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
                        : c.version == 0x83          ? BuildDbt3(memos, blocks)
                                                     : BuildDbt4(memos, 1024, blocks);
     WriteFile(dir() / "memo" / ("Notes." + ext), memo);
-    TableSpec spec;
-    spec.version = c.version;
-    spec.back_link = c.version == 0x30 ? 263 : 0;
-    spec.fields = {kName, {"NOTES", 'M', c.pointer_length}};
+    TableSpec shape;
+    shape.version = c.version;
+    shape.back_link = c.version == 0x30 ? 263 : 0;
+    shape.fields = {kName, {"NOTES", 'M', c.pointer_length}};
     for (size_t i = 0; i < memos.size(); ++i) {
-      spec.records.push_back(" memo" + std::to_string(i) + " " +
+      shape.records.push_back(" memo" + std::to_string(i) + " " +
                              (c.pointer_length == 4 ? Le32(blocks[i]) : Digits10(blocks[i])));
     }
-    spec.records.push_back(" none  " + (c.pointer_length == 4 ? Le32(0) : std::string(10, ' ')));
-    WriteFile(dir() / "memo" / "Notes.dbf", BuildTable(spec));
+    shape.records.push_back(" none  " + (c.pointer_length == 4 ? Le32(0) : std::string(10, ' ')));
+    WriteFile(dir() / "memo" / "Notes.dbf", BuildTable(shape));
     ForeignTable table = OpenOk((dir() / "memo" / "Notes.dbf").string());
     EXPECT_EQ(table.memo(), ForeignMemo::kPresent);
     EXPECT_EQ(table.memo_path(), (dir() / "memo" / ("Notes." + ext)).string());
@@ -299,11 +299,11 @@ TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
 }
 
 TEST_F(ForeignReaderTest, AMissingMemoFileGivesTheBlockNumber) {
-  TableSpec spec;
-  spec.version = 0xF5;
-  spec.fields = {kName, {"NOTES", 'M', 10}};
-  spec.records = {" Anne  " + Digits10(17)};
-  ForeignTable table = OpenOk(Put("LONELY.DBF", BuildTable(spec)));
+  TableSpec shape;
+  shape.version = 0xF5;
+  shape.fields = {kName, {"NOTES", 'M', 10}};
+  shape.records = {" Anne  " + Digits10(17)};
+  ForeignTable table = OpenOk(Put("LONELY.DBF", BuildTable(shape)));
   EXPECT_EQ(table.memo(), ForeignMemo::kMissing);
   const ForeignValue value = ValueOf(table, 1, 2);
   EXPECT_EQ(value.kind, ForeignValueKind::kMemoMissing);
@@ -338,13 +338,13 @@ TEST_F(ForeignReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
   for (const MemoDamageCase& c : cases) {
     SCOPED_TRACE(c.what);
     WriteFile(dir() / "HURT.FPT", c.memo);
-    TableSpec spec;
-    spec.version = 0x30;
-    spec.back_link = 263;
-    spec.fields = {{"NOTES", 'M', 4}};
-    spec.records = {" " + Le32(c.block)};
+    TableSpec shape;
+    shape.version = 0x30;
+    shape.back_link = 263;
+    shape.fields = {{"NOTES", 'M', 4}};
+    shape.records = {" " + Le32(c.block)};
     ForeignTable table;
-    Status status = table.Open(Put("HURT.DBF", BuildTable(spec)));
+    Status status = table.Open(Put("HURT.DBF", BuildTable(shape)));
     if (status == kOk) {
       ForeignRecord record;
       ForeignValue value;
@@ -365,11 +365,11 @@ TEST_F(ForeignReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
   memo[512 + 4] = 3;  // less than the block's own 8-byte header
   memo[512 + 5] = memo[512 + 6] = memo[512 + 7] = 0;
   WriteFile(dir() / "FOUR.DBT", memo);
-  TableSpec spec;
-  spec.version = 0x8B;
-  spec.fields = {{"NOTES", 'M', 10}};
-  spec.records = {" " + Digits10(blocks[0])};
-  ForeignTable table = OpenOk(Put("FOUR.DBF", BuildTable(spec)));
+  TableSpec shape;
+  shape.version = 0x8B;
+  shape.fields = {{"NOTES", 'M', 10}};
+  shape.records = {" " + Digits10(blocks[0])};
+  ForeignTable table = OpenOk(Put("FOUR.DBF", BuildTable(shape)));
   ForeignRecord record;
   ForeignValue value;
   std::string error;
@@ -383,26 +383,26 @@ TEST_F(ForeignReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
   Bytes memo(512, 0);
   for (char c : std::string(700, 'q')) memo.push_back(static_cast<uint8_t>(c));
   WriteFile(dir() / "OPEN.DBT", memo);
-  TableSpec spec;
-  spec.version = 0x83;
-  spec.fields = {{"NOTES", 'M', 10}};
-  spec.records = {" " + Digits10(1)};
-  ForeignTable table = OpenOk(Put("OPEN.DBF", BuildTable(spec)));
+  TableSpec shape;
+  shape.version = 0x83;
+  shape.fields = {{"NOTES", 'M', 10}};
+  shape.records = {" " + Digits10(1)};
+  ForeignTable table = OpenOk(Put("OPEN.DBF", BuildTable(shape)));
   EXPECT_EQ(ValueOf(table, 1, 1).text, std::string(700, 'q'));
 }
 
 TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
-  TableSpec spec;
-  spec.version = 0xF5;
-  spec.fields = {{"NOTES", 'M', 10}};
-  spec.records = {"    12ab    "};
-  spec.records[0].resize(11);
+  TableSpec shape;
+  shape.version = 0xF5;
+  shape.fields = {{"NOTES", 'M', 10}};
+  shape.records = {"    12ab    "};
+  shape.records[0].resize(11);
   std::vector<uint32_t> blocks;
   Put("ODD.FPT", BuildFpt({"x"}, 64, blocks));
-  ForeignTable table = OpenOk(Put("ODD.DBF", BuildTable(spec)));
+  ForeignTable table = OpenOk(Put("ODD.DBF", BuildTable(shape)));
   const ForeignValue value = ValueOf(table, 1, 1);
   EXPECT_EQ(value.kind, ForeignValueKind::kText);
-  EXPECT_EQ(value.text, spec.records[0].substr(1));
+  EXPECT_EQ(value.text, shape.records[0].substr(1));
 }
 
 TEST_F(ForeignReaderTest, LanguageDriverNamesTheCodePage) {
@@ -410,9 +410,9 @@ TEST_F(ForeignReaderTest, LanguageDriverNamesTheCodePage) {
       {0x01, "CP437"}, {0x02, "CP850"}, {0x03, "CP1252"}, {0x57, "CP1252"},
       {0x64, "CP852"}, {0xC9, "CP1251"}, {0x00, ""},      {0xEE, ""}};
   for (const auto& [driver, page] : cases) {
-    TableSpec spec = Simple(0x30);
-    spec.language_driver = driver;
-    ForeignTable table = OpenOk(Put("PAGE.DBF", BuildTable(spec)));
+    TableSpec shape = Simple(0x30);
+    shape.language_driver = driver;
+    ForeignTable table = OpenOk(Put("PAGE.DBF", BuildTable(shape)));
     EXPECT_EQ(table.language_driver(), driver);
     EXPECT_STREQ(table.code_page(), page) << static_cast<int>(driver);
   }
@@ -422,34 +422,34 @@ TEST_F(ForeignReaderTest, LastUpdateReadsBothCenturies) {
   const std::tuple<uint8_t, const char*> cases[] = {{126, "20261212"}, {26, "20261212"},
                                                     {99, "19991212"}, {105, "20051212"}};
   for (const auto& [year, text] : cases) {
-    TableSpec spec = Simple(0xF5);
-    spec.year = year;
-    ForeignTable table = OpenOk(Put("DATE.DBF", BuildTable(spec)));
+    TableSpec shape = Simple(0xF5);
+    shape.year = year;
+    ForeignTable table = OpenOk(Put("DATE.DBF", BuildTable(shape)));
     EXPECT_EQ(table.last_update(), text);
   }
 }
 
 // A field list ended by 0x0A, as after a line-end conversion, is read.
 TEST_F(ForeignReaderTest, LineFeedEndsTheFieldList) {
-  TableSpec spec = Simple(0x03);
-  spec.fields[1].type = 'F';
-  spec.terminator = 0x0A;
-  ForeignTable table = OpenOk(Put("LF.DBF", BuildTable(spec)));
+  TableSpec shape = Simple(0x03);
+  shape.fields[1].type = 'F';
+  shape.terminator = 0x0A;
+  ForeignTable table = OpenOk(Put("LF.DBF", BuildTable(shape)));
   EXPECT_EQ(table.fields().size(), 4u);
   EXPECT_EQ(ValueOf(table, 1, 4).text, "19620314");
 }
 
 // More than 128 fields: a header past the calls' limit, as GIS software writes.
 TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
-  TableSpec spec;
-  spec.version = 0x03;
+  TableSpec shape;
+  shape.version = 0x03;
   std::string record = " ";
   for (int i = 0; i < 282; ++i) {
-    spec.fields.push_back({"F" + std::to_string(i), 'F', 3});
+    shape.fields.push_back({"F" + std::to_string(i), 'F', 3});
     record += std::to_string(100 + i % 900).substr(0, 3);
   }
-  spec.records = {record};
-  const Bytes bytes = BuildTable(spec);
+  shape.records = {record};
+  const Bytes bytes = BuildTable(shape);
   ForeignTable table = OpenOk(Put("WIDE.DBF", bytes));
   EXPECT_EQ(table.header_length(), 32 + 32 * 282 + 1);
   EXPECT_EQ(table.header_length(), 9057);
@@ -458,8 +458,8 @@ TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
 }
 
 TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
-  TableSpec spec = Simple(0xF5);
-  Bytes bytes = BuildTable(spec);
+  TableSpec shape = Simple(0xF5);
+  Bytes bytes = BuildTable(shape);
   PutU32(bytes, 4, 1000000);  // claims far more records than the file holds
   ForeignTable table = OpenOk(Put("CLAIM.DBF", bytes));
   EXPECT_EQ(table.declared_record_count(), 1000000u);
@@ -473,12 +473,12 @@ TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
 }
 
 TEST_F(ForeignReaderTest, ManyRecordsReadAcrossRuns) {
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.back_link = 263;
-  spec.fields = {{"N", 'I', 4}, {"PAD", 'C', 200}};
-  for (uint32_t n = 1; n <= 2000; ++n) spec.records.push_back(" " + Le32(n) + std::string(200, 'p'));
-  ForeignTable table = OpenOk(Put("MANY.DBF", BuildTable(spec)));
+  TableSpec shape;
+  shape.version = 0x30;
+  shape.back_link = 263;
+  shape.fields = {{"N", 'I', 4}, {"PAD", 'C', 200}};
+  for (uint32_t n = 1; n <= 2000; ++n) shape.records.push_back(" " + Le32(n) + std::string(200, 'p'));
+  ForeignTable table = OpenOk(Put("MANY.DBF", BuildTable(shape)));
   ForeignRecord record;
   ForeignValue value;
   for (uint32_t n : {1u, 2000u, 327u, 328u, 1u, 1999u}) {
@@ -522,14 +522,14 @@ TEST_F(ForeignReaderTest, BadFieldsAreStatuses) {
 TEST_F(ForeignReaderTest, RecordsOutliveTheirTable) {
   std::vector<uint32_t> blocks;
   Put("KEEP.FPT", BuildFpt({"kept"}, 64, blocks));
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.back_link = 263;
-  spec.fields = {{"NOTES", 'M', 4}};
-  spec.records = {" " + Le32(blocks[0])};
+  TableSpec shape;
+  shape.version = 0x30;
+  shape.back_link = 263;
+  shape.fields = {{"NOTES", 'M', 4}};
+  shape.records = {" " + Le32(blocks[0])};
   ForeignRecord record;
   {
-    ForeignTable table = OpenOk(Put("KEEP.DBF", BuildTable(spec)));
+    ForeignTable table = OpenOk(Put("KEEP.DBF", BuildTable(shape)));
     ASSERT_EQ(table.Read(1, record), kOk);
   }
   ForeignValue value;
@@ -550,8 +550,8 @@ struct DamageCase {
   const char* message;
 };
 
-Bytes Patched(const TableSpec& spec, size_t at, std::initializer_list<uint8_t> values) {
-  Bytes bytes = BuildTable(spec);
+Bytes Patched(const TableSpec& shape, size_t at, std::initializer_list<uint8_t> values) {
+  Bytes bytes = BuildTable(shape);
   for (uint8_t v : values) bytes.at(at++) = v;
   return bytes;
 }
@@ -624,18 +624,18 @@ TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
 TEST_F(ForeignReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
   std::vector<uint32_t> blocks;
   Put("TYPED.FPT", BuildFpt({"memo text  "}, 64, blocks));
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.back_link = 263;
-  spec.fields = {{"NAME", 'C', 6},  {"AMOUNT", 'N', 6, 2}, {"COUNT", 'I', 4}, {"PRICE", 'Y', 8},
+  TableSpec shape;
+  shape.version = 0x30;
+  shape.back_link = 263;
+  shape.fields = {{"NAME", 'C', 6},  {"AMOUNT", 'N', 6, 2}, {"COUNT", 'I', 4}, {"PRICE", 'Y', 8},
                  {"RATIO", 'B', 8}, {"BORN", 'D', 8},      {"STAMP", 'T', 8}, {"OK", 'L', 1},
                  {"NOTES", 'M', 4}, {"GONE", 'M', 4}};
-  spec.records = {" Anne    1.50" + Le32(42) + Le64(123456) + Le64(0x3FF8000000000000ull) +
+  shape.records = {" Anne    1.50" + Le32(42) + Le64(123456) + Le64(0x3FF8000000000000ull) +
                       "19620314" + Le32(2458851) + Le32(11045000) + "T" + Le32(blocks[0]) +
                       Le32(900),
                   " " + std::string(6 + 6, ' ') + Le32(0) + Le64(0) + Le64(0) + "        " +
                       std::string(8, '\0') + "?" + Le32(0) + Le32(0)};
-  ForeignTable table = OpenOk(Put("TYPED.DBF", BuildTable(spec)));
+  ForeignTable table = OpenOk(Put("TYPED.DBF", BuildTable(shape)));
   ForeignRecord record;
   ASSERT_EQ(table.Read(1, record), kOk);
   using std::chrono::year_month_day;
@@ -667,13 +667,13 @@ TEST_F(ForeignReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
 TEST_F(ForeignReaderTest, EveryCutOfATableIsSafe) {
   std::vector<uint32_t> blocks;
   const Bytes memo = BuildFpt({"one", "two"}, 64, blocks);
-  TableSpec spec;
-  spec.version = 0x30;
-  spec.back_link = 263;
-  spec.fields = {kName, {"NOTES", 'M', 4}, {"T", 'T', 8}};
-  spec.records = {" Anne  " + Le32(blocks[0]) + Le32(2451545) + Le32(5),
+  TableSpec shape;
+  shape.version = 0x30;
+  shape.back_link = 263;
+  shape.fields = {kName, {"NOTES", 'M', 4}, {"T", 'T', 8}};
+  shape.records = {" Anne  " + Le32(blocks[0]) + Le32(2451545) + Le32(5),
                   " Bob   " + Le32(blocks[1]) + Le32(0) + Le32(0)};
-  const Bytes table_bytes = BuildTable(spec);
+  const Bytes table_bytes = BuildTable(shape);
   for (size_t cut = 0; cut <= table_bytes.size(); cut += 7) {
     WriteFile(dir() / "CUT.FPT", Bytes(memo.begin(), memo.begin() + static_cast<long>(std::min(cut, memo.size()))));
     ForeignTable table;

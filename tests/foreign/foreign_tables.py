@@ -53,7 +53,7 @@ def rows(kind):
         yield row
 
 
-SPECS = {
+LAYOUTS = {
     'fox': ('fp', 'name C(12); amount N(10,2); rate F(12,4); ok L; born D; notes M'),
     'vfp': ('vfp', 'name C(12); amount N(10,2); rate F(12,4); ok L; born D; notes M; '
                    'stamp T; price Y; count I; ratio B; maybe N(6,0) NULL'),
@@ -64,8 +64,8 @@ SPECS = {
 
 def write(directory):
     import dbf
-    for name, (kind, spec) in SPECS.items():
-        table = dbf.Table(os.path.join(directory, name), spec, dbf_type=kind)
+    for name, (kind, layout) in LAYOUTS.items():
+        table = dbf.Table(os.path.join(directory, name), layout, dbf_type=kind)
         table.open(dbf.READ_WRITE)
         for row in rows(name):
             table.append({k: v for k, v in row.items() if v is not None})

@@ -82,21 +82,21 @@ std::unique_ptr<ForeignWhere> ForeignWhere::Make(const std::string& path, const 
     return nullptr;
   }
   std::unique_ptr<ForeignWhere> where(new ForeignWhere(path, *dir));
-  std::vector<FieldSpec> specs;
+  std::vector<FieldSpec> definitions;
   int16_t length = 1;
   for (const ForeignField& field : table.fields()) {
-    const std::optional<FieldSpec> spec = ScratchField(field);
-    if (!spec || !NameTaken(field.name) || specs.size() == kMaxFields ||
-        length + spec->length > kMaxRecordLength || table.FindField(field.name) != &field) {
+    const std::optional<FieldSpec> definition = ScratchField(field);
+    if (!definition || !NameTaken(field.name) || definitions.size() == kMaxFields ||
+        length + definition->length > kMaxRecordLength || table.FindField(field.name) != &field) {
       continue;  // unknown to the language, past the layout's limits, or a second field of that name
     }
     where->copies_.push_back({field.number, static_cast<size_t>(length),
-                              static_cast<size_t>(spec->length), field.type == 'I'});
-    specs.push_back(*spec);
-    length = static_cast<int16_t>(length + spec->length);
+                              static_cast<size_t>(definition->length), field.type == 'I'});
+    definitions.push_back(*definition);
+    length = static_cast<int16_t>(length + definition->length);
   }
-  if (specs.empty()) specs.push_back({"_", 'C', 1, 0});  // expressions without fields still compile
-  Result<Table> scratch = Table::Create((*dir / "WHERE.DBF").string(), kLayoutDbase3, specs);
+  if (definitions.empty()) definitions.push_back({"_", 'C', 1, 0});  // expressions without fields still compile
+  Result<Table> scratch = Table::Create((*dir / "WHERE.DBF").string(), kLayoutDbase3, definitions);
   if (!scratch) {
     ReportStatus(path, "--where over this table's fields: DefineSTR", scratch.status().code());
     return nullptr;
