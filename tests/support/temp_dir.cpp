@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -51,6 +52,19 @@ void PutU16(Bytes& b, size_t at, uint16_t v) {
 void PutU32(Bytes& b, size_t at, uint32_t v) {
   PutU16(b, at, static_cast<uint16_t>(v));
   PutU16(b, at + 2, static_cast<uint16_t>(v >> 16));
+}
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) {
+    ADD_FAILURE() << "cannot run " << command;
+    return out;
+  }
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  EXPECT_EQ(::pclose(pipe), 0) << command << "\n" << out;
+  return out;
 }
 
 }  // namespace orvane::testing

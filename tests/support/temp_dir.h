@@ -39,6 +39,10 @@ uint32_t U32At(const Bytes& bytes, size_t at);
 void PutU16(Bytes& bytes, size_t at, uint16_t value);
 void PutU32(Bytes& bytes, size_t at, uint32_t value);
 
+// Runs `command` through the shell and gives its standard output; fails the
+// test on a non-zero exit. For driving the independent peers.
+std::string RunCommand(const std::string& command);
+
 }  // namespace orvane::testing
 
 #endif  // ORVANE_TESTS_SUPPORT_TEMP_DIR_H_
