@@ -59,8 +59,10 @@ bench: deps
 # fuzz/corpus/; what it finds is written to build-fuzz/artifacts/.
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = tablefile indexfile expression eval foreigntablefile foreignmemofile
+# The fuzz build makes no shared library: clang leaves the sanitizers' run time
+# to the programs, so a shared library of instrumented objects cannot link.
 fuzz: deps
-	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON \
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DORVANE_FUZZ=ON -DORVANE_SHARED=OFF \
 	  -DORVANE_BUILD_EXTRAS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 	@rm -rf build-fuzz/artifacts && mkdir -p build-fuzz/artifacts
