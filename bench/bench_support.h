@@ -1,11 +1,13 @@
 // What the benchmark programs share: process CPU time, the optional phase
 // filter (a program's one argument: only phases whose name contains it run),
 // the `phase N ns_per_item` line, a child process per engine (so each gets a
-// fresh pool, sized from the environment then), and a private working
-// directory.
+// fresh pool, sized from the environment then), the CPU time of another
+// program run to the end, and a private working directory.
 #ifndef ORVANE_BENCH_BENCH_SUPPORT_H_
 #define ORVANE_BENCH_BENCH_SUPPORT_H_
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace orvane::bench {
 
@@ -63,6 +66,31 @@ void InChild(Body&& body) {
   int status = 0;
   ::waitpid(child, &status, 0);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(1);
+}
+
+// Runs `argv` as a program of its own with stdout (and, when `quiet`, stderr)
+// to /dev/null; gives its CPU time in ns, or -1 when it could not run or failed.
+inline double ChildCpuNanoseconds(const std::vector<std::string>& argv, bool quiet = false) {
+  std::fflush(stdout);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int null = ::open("/dev/null", O_WRONLY);
+    ::dup2(null, STDOUT_FILENO);
+    if (quiet) ::dup2(null, STDERR_FILENO);
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execvp(args[0], args.data());
+    std::_Exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (child < 0 || ::wait4(child, &status, 0, &usage) < 0) return -1;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  auto ns = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+  };
+  return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
 // A fresh temporary directory, current while the object lives, then removed.

@@ -7,8 +7,6 @@
 // The two programs run as child processes with their output thrown away;
 // their figures are the children's CPU time (user + system), so that other
 // work on a shared machine does not count.
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -104,32 +102,8 @@ void WriteTable() {
   std::ofstream("BENCH.FPT", std::ios::binary) << memo;
 }
 
-// Runs `argv` with its output thrown away; gives its CPU time in ns, or a
-// negative number when it failed.
-double ChildCpu(const std::vector<std::string>& argv) {
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    std::_Exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  ::wait4(child, &status, 0, &usage);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  const auto seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec);
-  const auto micros = static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
-  return seconds * 1e9 + micros * 1e3;
-}
-
 void PrintChild(const std::string& name, const std::vector<std::string>& argv) {
-  const double ns = ChildCpu(argv);
+  const double ns = bench::ChildCpuNanoseconds(argv, true);
   if (ns < 0) {
     std::printf("%s failed\n", name.c_str());
     return;

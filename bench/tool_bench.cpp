@@ -10,8 +10,6 @@
 //   tool-cat-csv N ns_per_record          orvane cat --format csv
 //   tool-cat-csv-in2csv N ns_per_record   csvkit's in2csv (dbfread)
 //   tool-cat-csv-dbview N ns_per_record   dbview -b -t -d ,
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,33 +49,9 @@ void WriteCsv(uint32_t count) {
   std::fclose(out);
 }
 
-// Runs `argv` with stdout to /dev/null and gives its CPU time in ns, or -1
-// when it could not run or failed.
-double ChildCpuNanoseconds(const std::vector<std::string>& argv) {
-  std::fflush(stdout);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, STDOUT_FILENO);
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execvp(args[0], args.data());
-    std::_Exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  if (child < 0 || ::wait4(child, &status, 0, &usage) < 0) return -1;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-  auto ns = [](const timeval& t) {
-    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
-  };
-  return ns(usage.ru_utime) + ns(usage.ru_stime);
-}
-
 void Phase(const std::string& name, uint32_t count, const std::vector<std::string>& argv) {
   if (!bench::PhaseSelected(name)) return;
-  const double ns = ChildCpuNanoseconds(argv);
+  const double ns = bench::ChildCpuNanoseconds(argv);
   if (ns < 0) {
     std::fprintf(stderr, "%s: %s did not run\n", name.c_str(), argv[0].c_str());
     return;
@@ -96,7 +70,7 @@ int main(int argc, char** argv) {
   WriteCsv(count);
   Phase("tool-import", count, {tool, "import", "PEOPLE.CSV", "PEOPLE.DBF"});
   if (!bench::PhaseSelected("tool-import")) {
-    ChildCpuNanoseconds({tool, "import", "PEOPLE.CSV", "PEOPLE.DBF"});
+    bench::ChildCpuNanoseconds({tool, "import", "PEOPLE.CSV", "PEOPLE.DBF"});
   }
   Phase("tool-import-sqlite3", count,
         {"sqlite3", "PEOPLE.DB", ".mode csv", ".import PEOPLE.CSV people"});
