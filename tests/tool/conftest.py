@@ -4,8 +4,6 @@ directory and runs the built `orvane` program there as a real process.
 CTest passes the programs' paths in the environment: ORVANE_TOOL (the tool),
 ORVANE_MAKE_INDEX (the index fixture maker) and ORVANE_SOURCE_DIR.
 """
-import csv
-import io
 import json
 import os
 import subprocess
@@ -13,23 +11,10 @@ from pathlib import Path
 
 import pytest
 
+from tool_run import Run
+
 SOURCE = Path(os.environ.get('ORVANE_SOURCE_DIR', Path(__file__).resolve().parents[2]))
 HERE = Path(__file__).resolve().parent
-
-
-class Run:
-    """The outcome of one run of the tool."""
-
-    def __init__(self, completed):
-        self.code = completed.returncode
-        self.out = completed.stdout.decode('utf-8', 'replace')
-        self.err = completed.stderr.decode('utf-8', 'replace')
-
-    def json_lines(self):
-        return [json.loads(line) for line in self.out.splitlines()]
-
-    def csv_rows(self):
-        return list(csv.reader(io.StringIO(self.out, newline='')))
 
 
 class Workdir:

@@ -5,7 +5,6 @@ come from the program under test.
 
 CTest passes ORVANE_TOOL (the program) and ORVANE_APPEND_WORKLOAD.
 """
-import json
 import os
 import struct
 import subprocess
@@ -13,15 +12,7 @@ from pathlib import Path
 
 import pytest
 
-
-class Run:
-    def __init__(self, completed):
-        self.code = completed.returncode
-        self.out = completed.stdout.decode('utf-8', 'replace')
-        self.err = completed.stderr.decode('utf-8', 'replace')
-
-    def json_lines(self):
-        return [json.loads(line) for line in self.out.splitlines()]
+from tool_run import Run
 
 
 class Place:
