@@ -18,7 +18,7 @@ struct CatOptions {
   ListingOptions listing;
 };
 
-int CatInFileOrder(const std::string& path, const TableReader& reader, Lister& lister) {
+int CatInFileOrder(const std::string& path, const CallsReader& reader, Lister& lister) {
   Progress progress("reading " + path, reader.record_count());
   Record record;
   for (double number = 1; number <= reader.record_count(); ++number) {
@@ -31,7 +31,7 @@ int CatInFileOrder(const std::string& path, const TableReader& reader, Lister& l
   return kExitOk;
 }
 
-int CatInKeyOrder(const TableReader& reader, const std::string& index_path, Lister& lister) {
+int CatInKeyOrder(const CallsReader& reader, const std::string& index_path, Lister& lister) {
   std::optional<Index> index = OpenIndex(index_path);
   if (!index) return kExitFailure;
   KeyRange keys = index->Keys();
@@ -39,12 +39,12 @@ int CatInKeyOrder(const TableReader& reader, const std::string& index_path, List
 }
 
 // A table the calls refuse with 115 may be one of the family's other kinds.
-int CatForeignTable(const CatOptions& options) {
-  std::optional<ForeignTable> table = OpenForeign(options.table);
+int CatTableReader(const CatOptions& options) {
+  std::optional<TableReader> table = OpenForeign(options.table, options.listing.encoding);
   if (!table) return kExitFailure;
   if (!options.order.empty()) {
     return ReportError(options.table, std::string("--order needs a table the calls open; this is a ") +
-                                          ForeignKindName(table->kind()) + " table");
+                                          TableKindName(table->kind()) + " table");
   }
   return CatForeign(options.table, *table, options.listing);
 }
@@ -57,8 +57,8 @@ bool RefusedAsNoTable(const std::string& path) {
 }
 
 int RunCat(const CatOptions& options) {
-  if (RefusedAsNoTable(options.table)) return CatForeignTable(options);
-  std::optional<TableReader> reader = TableReader::Open(options.table);
+  if (RefusedAsNoTable(options.table)) return CatTableReader(options);
+  std::optional<CallsReader> reader = CallsReader::Open(options.table);
   if (!reader) return kExitFailure;
   std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;

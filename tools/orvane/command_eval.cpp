@@ -67,7 +67,7 @@ int RunEval(const EvalOptions& options) {
   std::optional<Converter> converter =
       Converter::Make(options.encoding, Converter::Direction::kToUtf8);
   if (!converter) return kExitFailure;
-  std::optional<TableReader> reader = TableReader::Open(options.table);
+  std::optional<CallsReader> reader = CallsReader::Open(options.table);
   if (!reader) return kExitFailure;
   Result<Expression> expression = Expression::Compile(options.expression, &reader->table());
   if (!expression) return ReportStatus(options.table, "CompEXP", expression.status().code());

@@ -20,7 +20,7 @@ struct FindOptions {
 int RunFind(const FindOptions& options) {
   std::optional<Index> index = OpenIndex(options.index);
   if (!index) return kExitFailure;
-  std::optional<TableReader> reader = TableReader::Open(options.table);
+  std::optional<CallsReader> reader = CallsReader::Open(options.table);
   if (!reader) return kExitFailure;
   std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;

@@ -18,7 +18,7 @@ struct IndexOptions {
 };
 
 int RunIndex(const IndexOptions& options) {
-  std::optional<TableReader> reader = TableReader::Open(options.table);
+  std::optional<CallsReader> reader = CallsReader::Open(options.table);
   if (!reader) return kExitFailure;
   BuildOutcome outcome;
   const int status =

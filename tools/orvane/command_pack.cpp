@@ -34,7 +34,7 @@ void DiscardAll(const std::vector<Pending>& pending) {
 }
 
 // Copies the records not marked deleted to a new table at `temp`.
-int WritePacked(const std::string& name, const TableReader& reader, const std::string& temp,
+int WritePacked(const std::string& name, const CallsReader& reader, const std::string& temp,
                 uint64_t& kept) {
   const Table& table = reader.table();
   std::vector<FieldSpec> fields;
@@ -68,13 +68,13 @@ int WriteAll(const PackOptions& options, const std::vector<IndexFacts>& facts,
   if (!path) return kExitFailure;
   pending.push_back({TemporaryBeside(*path, "T.TMP"), *path});
   {
-    std::optional<TableReader> reader = TableReader::Open(options.table);
+    std::optional<CallsReader> reader = CallsReader::Open(options.table);
     if (!reader) return kExitFailure;
     if (const int s = WritePacked(options.table, *reader, pending[0].temp, kept); s != kExitOk)
       return s;
   }
   if (options.indexes.empty()) return kExitOk;
-  std::optional<TableReader> packed = TableReader::Open(pending[0].temp);
+  std::optional<CallsReader> packed = CallsReader::Open(pending[0].temp);
   if (!packed) return kExitFailure;
   for (size_t i = 0; i < options.indexes.size(); ++i) {
     std::optional<std::string> target = ResolveOrReport(options.indexes[i], FileKind::kIndex, true);

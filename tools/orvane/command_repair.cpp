@@ -108,7 +108,7 @@ int RunRepair(const RepairOptions& options) {
   if (!path) return kExitFailure;
   if (const int status = RepairTableFile(options, *path); status != kExitOk) return status;
   if (options.indexes.empty()) return kExitOk;
-  std::optional<TableReader> reader = TableReader::Open(options.table);
+  std::optional<CallsReader> reader = CallsReader::Open(options.table);
   if (!reader) return kExitFailure;
   for (size_t i = 0; i < options.indexes.size(); ++i) {
     if (const int status = RebuildIndex(options, reader->table(), options.indexes[i], facts[i]);

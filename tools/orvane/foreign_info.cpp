@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "foreign_listing.h"
-#include "orvane_foreign.h"
+#include "orvane_reader.h"
 #include "progress.h"
 #include "report.h"
 
@@ -17,11 +17,11 @@ std::string CallsDate(const std::string& date) {
   return date.substr(4, 2) + "/" + date.substr(6, 2) + "/" + date.substr(2, 2);
 }
 
-nlohmann::ordered_json MemoFile(const ForeignTable& table) {
+nlohmann::ordered_json MemoFile(const TableReader& table) {
   switch (table.memo()) {
-    case ForeignMemo::kNone: return nullptr;
-    case ForeignMemo::kPresent: return table.memo_path();
-    case ForeignMemo::kMissing: return "missing";
+    case MemoState::kNone: return nullptr;
+    case MemoState::kPresent: return table.memo_path();
+    case MemoState::kMissing: return "missing";
   }
   return nullptr;
 }
@@ -29,21 +29,21 @@ nlohmann::ordered_json MemoFile(const ForeignTable& table) {
 }  // namespace
 
 std::optional<nlohmann::ordered_json> ForeignFacts(const std::string& path, int& exit_status) {
-  std::optional<ForeignTable> table = OpenForeign(path);
+  std::optional<TableReader> table = OpenForeign(path);
   if (!table) {
     exit_status = kExitFailure;
     return std::nullopt;
   }
   uint64_t deleted = 0;
   Progress progress("counting deleted records", table->record_count());
-  ForeignRecordRange records = table->Records();
-  for (const ForeignRecord& record : records) {
+  auto records = table->Records();
+  for (const Record& record : records) {
     if (record.deleted()) ++deleted;
     progress.Update(record.number());
   }
-  if (records.status() != kOk) exit_status = ReportForeign(path, table->error(), records.status());
+  if (records.status() != kOk) exit_status = ReportForeign(path, table->error(), static_cast<Status>(records.status().code()));
   nlohmann::ordered_json fields = nlohmann::ordered_json::array();
-  for (const ForeignField& field : table->fields()) {
+  for (const Field& field : table->fields()) {
     fields.push_back({{"number", field.number},
                       {"name", field.name},
                       {"type", std::string(1, field.type)},
@@ -56,9 +56,9 @@ std::optional<nlohmann::ordered_json> ForeignFacts(const std::string& path, int&
   const std::string page = table->code_page();
   return nlohmann::ordered_json{{"file", path},
                                 {"kind", "table"},
-                                {"format", ForeignKindName(table->kind())},
+                                {"format", TableKindName(table->kind())},
                                 {"version", version},
-                                {"memo", table->memo() != ForeignMemo::kNone},
+                                {"memo", table->memo() != MemoState::kNone},
                                 {"memo_file", MemoFile(*table)},
                                 {"records", table->declared_record_count()},
                                 {"records_in_file", table->record_count()},

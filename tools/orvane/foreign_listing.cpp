@@ -22,7 +22,7 @@ bool IsNumeric(char type) { return std::string_view("NFIYB").find(type) != std::
 
 bool IsMemo(char type) { return std::string_view("MGPW").find(type) != std::string_view::npos; }
 
-size_t ColumnWidth(const ForeignField& field, bool typed) {
+size_t ColumnWidth(const Field& field, bool typed) {
   if (!typed) return static_cast<size_t>(field.length);
   switch (field.type) {
     case 'D': return 10;
@@ -37,39 +37,39 @@ size_t ColumnWidth(const ForeignField& field, bool typed) {
 
 class ForeignLister {
  public:
-  ForeignLister(const std::string& path, const ForeignTable& table, const ListingOptions& options)
+  ForeignLister(const std::string& path, const TableReader& table, const ListingOptions& options)
       : path_(path), table_(table), options_(options), deleted_(DeletedChoice(options)) {}
 
   // Checks the options against the table; false after a failure, reported.
   bool Prepare();
-  int Run(ForeignTable& table);
+  int Run(TableReader& table);
 
  private:
-  bool Emit(const ForeignRecord& record);
-  bool Convert(const ForeignRecord& record, size_t column);
-  void ConvertText(const ForeignRecord& record, size_t column, std::string_view text);
+  bool Emit(const Record& record);
+  bool Convert(const Record& record, size_t column);
+  void ConvertText(const Record& record, size_t column, std::string_view text);
   void WarnMissingMemo() const;
 
   const std::string& path_;
-  const ForeignTable& table_;
+  const TableReader& table_;
   const ListingOptions& options_;
   Deleted deleted_;
-  std::vector<const ForeignField*> fields_;
+  std::vector<const Field*> fields_;
   std::unique_ptr<ForeignWhere> where_;
   std::optional<Converter> converter_;
   std::unique_ptr<RowWriter> writer_;
   std::vector<std::string> scratch_;
   std::vector<Value> values_;
-  ForeignValue value_;
+  FieldValue value_;
   bool lossy_ = false;
 };
 
 bool ForeignLister::Prepare() {
   if (options_.fields.empty()) {
-    for (const ForeignField& field : table_.fields()) fields_.push_back(&field);
+    for (const Field& field : table_.fields()) fields_.push_back(&field);
   }
   for (const std::string& name : options_.fields) {
-    const ForeignField* field = table_.FindField(name);
+    const Field* field = table_.FindField(name);
     if (field == nullptr) {
       ReportError(path_, "no field named " + name);
       return false;
@@ -77,16 +77,12 @@ bool ForeignLister::Prepare() {
     fields_.push_back(field);
   }
   std::vector<Column> columns;
-  for (const ForeignField* field : fields_) {
+  for (const Field* field : fields_) {
     columns.push_back({field->name, ColumnWidth(*field, !options_.raw), !options_.raw && IsNumeric(field->type)});
   }
   if (!options_.where.empty()) {
     where_ = ForeignWhere::Make(path_, table_, options_.where);
     if (!where_) return false;
-  }
-  if (!options_.raw) {
-    converter_ = Converter::Make(ForeignEncoding(table_, options_), Converter::Direction::kToUtf8);
-    if (!converter_) return false;
   }
   writer_ = RowWriter::Make(FormatByName(options_.format).value_or(Format::kCsv), std::move(columns),
                             stdout);
@@ -96,8 +92,8 @@ bool ForeignLister::Prepare() {
 }
 
 void ForeignLister::WarnMissingMemo() const {
-  if (table_.memo() != ForeignMemo::kMissing || options_.raw) return;
-  for (const ForeignField* field : fields_) {
+  if (table_.memo() != MemoState::kMissing || options_.raw) return;
+  for (const Field* field : fields_) {
     if (!IsMemo(field->type)) continue;
     ReportError(path_, "warning: its memo file is not beside it; memo fields show their block "
                        "numbers instead of their text");
@@ -105,13 +101,13 @@ void ForeignLister::WarnMissingMemo() const {
   }
 }
 
-int ForeignLister::Run(ForeignTable& table) {
+int ForeignLister::Run(TableReader& table) {
   WarnMissingMemo();
   if (!options_.no_header) writer_->Header();
   Progress progress("reading " + path_, table.record_count());
-  ForeignRecordRange records = table.Records();
+  auto records = table.Records();
   int status = kExitOk;
-  for (const ForeignRecord& record : records) {
+  for (const Record& record : records) {
     if (!Emit(record)) {
       status = kExitFailure;
       break;
@@ -119,14 +115,14 @@ int ForeignLister::Run(ForeignTable& table) {
     progress.Update(record.number());
   }
   if (status == kExitOk && records.status() != kOk) {
-    status = ReportForeign(path_, table.error(), records.status());
+    status = ReportForeign(path_, table.error(), static_cast<Status>(records.status().code()));
   }
   if (!writer_->Flush()) status = ReportError("standard output", "cannot write");
   if (lossy_) status = kExitFailure;
   return status;
 }
 
-bool ForeignLister::Emit(const ForeignRecord& record) {
+bool ForeignLister::Emit(const Record& record) {
   if (record.deleted() ? deleted_ == Deleted::kSkip : deleted_ == Deleted::kOnly) return true;
   if (where_) {
     const std::optional<bool> passes = where_->Test(record);
@@ -140,37 +136,32 @@ bool ForeignLister::Emit(const ForeignRecord& record) {
   return true;
 }
 
-void ForeignLister::ConvertText(const ForeignRecord& record, size_t column, std::string_view text) {
+void ForeignLister::ConvertText(const Record& record, size_t column, std::string_view text) {
+  (void)record;
   std::string& scratch = scratch_[column];
-  if (!converter_->Convert(text, scratch)) {
-    lossy_ = true;
-    ReportError(path_, "record " + std::to_string(record.number()) + ", field " +
-                           fields_[column]->name + ": text not in the chosen code page; " +
-                           "shown as stored");
-    scratch.assign(text);
-  }
+  scratch.assign(text);
   values_[column] = {ValueKind::kText, scratch};
 }
 
-bool ForeignLister::Convert(const ForeignRecord& record, size_t column) {
-  const ForeignField& field = *fields_[column];
+bool ForeignLister::Convert(const Record& record, size_t column) {
+  const Field& field = *fields_[column];
   std::string& scratch = scratch_[column];
   Value& value = values_[column];
   if (options_.raw) {
-    value = {ValueKind::kText, record.Raw(field.number)};
+    value = {ValueKind::kText, record.Raw(field.number).value_or(std::string_view())};
     return true;
   }
   std::string error;
-  if (record.Value(field.number, value_, &error) != kOk) {
+  if (!record.Value(field.number, value_, &error).ok()) {
     ReportError(path_, "record " + std::to_string(record.number()) + ": " + error + " (115)");
     return false;
   }
   static const char kHex[] = "0123456789abcdef";
   switch (value_.kind) {
-    case ForeignValueKind::kNull: value = {}; break;
-    case ForeignValueKind::kText: ConvertText(record, column, TrimRight(value_.text)); break;
-    case ForeignValueKind::kMemo: ConvertText(record, column, value_.text); break;
-    case ForeignValueKind::kNumber:
+    case orvane::ValueKind::kNull: value = {}; break;
+    case orvane::ValueKind::kText: ConvertText(record, column, TrimRight(value_.text)); break;
+    case orvane::ValueKind::kMemo: ConvertText(record, column, value_.text); break;
+    case orvane::ValueKind::kNumber:
       if (field.type != 'B') {
         PlainNumber(value_.text, scratch);
       } else if (std::isfinite(value_.number)) {
@@ -181,30 +172,30 @@ bool ForeignLister::Convert(const ForeignRecord& record, size_t column) {
       }
       value = scratch.empty() ? Value{} : Value{ValueKind::kNumber, scratch};
       break;
-    case ForeignValueKind::kInteger:
+    case orvane::ValueKind::kInteger:
       scratch = std::to_string(value_.integer);
       value = {ValueKind::kNumber, scratch};
       break;
-    case ForeignValueKind::kCurrency:
+    case orvane::ValueKind::kCurrency:
       scratch = value_.text;
       value = {ValueKind::kNumber, scratch};
       break;
-    case ForeignValueKind::kLogical: value = {value_.logical ? ValueKind::kTrue : ValueKind::kFalse, {}}; break;
-    case ForeignValueKind::kDate:
+    case orvane::ValueKind::kLogical: value = {value_.logical ? ValueKind::kTrue : ValueKind::kFalse, {}}; break;
+    case orvane::ValueKind::kDate:
       scratch.assign(value_.text, 0, 4).append("-").append(value_.text, 4, 2).append("-");
       scratch.append(value_.text, 6, 2);
       value = {ValueKind::kText, scratch};
       break;
-    case ForeignValueKind::kDateTime:
+    case orvane::ValueKind::kDateTime:
       scratch = value_.text;
       value = {ValueKind::kText, scratch};
       break;
-    case ForeignValueKind::kBinary:
+    case orvane::ValueKind::kBinary:
       scratch.clear();
       for (unsigned char c : value_.text) scratch.append({kHex[c >> 4], kHex[c & 15]});
       value = {ValueKind::kText, scratch};
       break;
-    case ForeignValueKind::kMemoMissing:
+    case orvane::ValueKind::kMemoMissing:
       scratch = "[memo block " + std::to_string(value_.integer) + "; no memo file]";
       value = {ValueKind::kText, scratch};
       break;
@@ -214,7 +205,7 @@ bool ForeignLister::Convert(const ForeignRecord& record, size_t column) {
 
 }  // namespace
 
-std::string ForeignEncoding(const ForeignTable& table, const ListingOptions& options) {
+std::string ForeignEncoding(const TableReader& table, const ListingOptions& options) {
   if (!options.encoding.empty()) return options.encoding;
   std::string page = table.code_page();
   for (char& c : page) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -225,9 +216,9 @@ int ReportForeign(const std::string& path, const std::string& error, Status stat
   return ReportError(path, error + " (" + std::to_string(status) + ")");
 }
 
-std::optional<ForeignTable> OpenForeign(const std::string& path) {
-  ForeignTable table;
-  const Status status = table.Open(path);
+std::optional<TableReader> OpenForeign(const std::string& path, const std::string& encoding) {
+  TableReader table;
+  const Status status = table.Open(path, ReadOptions{encoding});
   if (status == kOk) return table;
   if (status == kBadType) {
     ReportStatus(path, "OpenDBF", kNotATable);
@@ -237,7 +228,7 @@ std::optional<ForeignTable> OpenForeign(const std::string& path) {
   return std::nullopt;
 }
 
-int CatForeign(const std::string& path, ForeignTable& table, const ListingOptions& options) {
+int CatForeign(const std::string& path, TableReader& table, const ListingOptions& options) {
   ForeignLister lister(path, table, options);
   if (!lister.Prepare()) return kExitFailure;
   return lister.Run(table);

@@ -23,7 +23,7 @@ constexpr int16_t kIntegerWidth = 11;  // -2147483648
 
 // The scratch field a foreign field becomes, or nullopt for a type the
 // expression language does not know.
-std::optional<FieldSpec> ScratchField(const ForeignField& field) {
+std::optional<FieldSpec> ScratchField(const Field& field) {
   const auto fits = [&](int16_t most) { return field.length >= 1 && field.length <= most; };
   switch (field.type) {
     case 'C': if (fits(kMaxCharacter)) return FieldSpec{field.name, 'C', field.length, 0}; break;
@@ -74,7 +74,7 @@ ForeignWhere::~ForeignWhere() {
   fs::remove_all(dir_, ignored);
 }
 
-std::unique_ptr<ForeignWhere> ForeignWhere::Make(const std::string& path, const ForeignTable& table,
+std::unique_ptr<ForeignWhere> ForeignWhere::Make(const std::string& path, const TableReader& table,
                                                  const std::string& text) {
   const std::optional<fs::path> dir = MakePrivateDirectory();
   if (!dir) {
@@ -84,7 +84,7 @@ std::unique_ptr<ForeignWhere> ForeignWhere::Make(const std::string& path, const 
   std::unique_ptr<ForeignWhere> where(new ForeignWhere(path, *dir));
   std::vector<FieldSpec> definitions;
   int16_t length = 1;
-  for (const ForeignField& field : table.fields()) {
+  for (const Field& field : table.fields()) {
     const std::optional<FieldSpec> definition = ScratchField(field);
     if (!definition || !NameTaken(field.name) || definitions.size() == kMaxFields ||
         length + definition->length > kMaxRecordLength || table.FindField(field.name) != &field) {
@@ -118,24 +118,24 @@ std::unique_ptr<ForeignWhere> ForeignWhere::Make(const std::string& path, const 
   return where;
 }
 
-std::optional<bool> ForeignWhere::Test(const ForeignRecord& record) {
+std::optional<bool> ForeignWhere::Test(const Record& record) {
   std::string& bytes = record_.bytes();
   record_.set_number(record.number());
   bytes[0] = record.deleted() ? '*' : ' ';
   for (const Copy& copy : copies_) {
     std::string error;
-    if (record.Value(copy.foreign, value_, &error) != kOk) {
+    if (!record.Value(copy.foreign, value_, &error).ok()) {
       ReportError(path_, "record " + std::to_string(record.number()) + ": " + error + " (115)");
       return std::nullopt;
     }
-    if (value_.kind == ForeignValueKind::kNull) {
+    if (value_.kind == ValueKind::kNull) {
       bytes.replace(copy.offset, copy.length, copy.length, ' ');
     } else if (copy.integer) {
       char digits[16];
       std::snprintf(digits, sizeof digits, "%11lld", static_cast<long long>(value_.integer));
       bytes.replace(copy.offset, copy.length, digits, copy.length);
     } else {
-      bytes.replace(copy.offset, copy.length, record.Raw(copy.foreign));
+      bytes.replace(copy.offset, copy.length, record.Raw(copy.foreign).value_or(std::string_view()));
     }
   }
   const Result<bool> passes = expression_->Test(record_);

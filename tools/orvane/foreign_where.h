@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "orvane.hpp"
-#include "orvane_foreign.h"
+#include "orvane_reader.h"
 
 namespace orvane::tool {
 
@@ -21,14 +21,14 @@ class ForeignWhere {
  public:
   // Compiles `text` over `table`'s fields; reports the problem as about
   // `path` and gives nullptr when it cannot.
-  static std::unique_ptr<ForeignWhere> Make(const std::string& path, const ForeignTable& table,
+  static std::unique_ptr<ForeignWhere> Make(const std::string& path, const TableReader& table,
                                             const std::string& text);
   ~ForeignWhere();
   ForeignWhere(const ForeignWhere&) = delete;
   ForeignWhere& operator=(const ForeignWhere&) = delete;
 
   // Whether `record` passes; nullopt after a failure, which it has reported.
-  std::optional<bool> Test(const ForeignRecord& record);
+  std::optional<bool> Test(const Record& record);
 
  private:
   // One foreign field in the scratch layout.
@@ -47,7 +47,7 @@ class ForeignWhere {
   std::optional<Expression> expression_;
   std::vector<Copy> copies_;
   Record record_;
-  ForeignValue value_;
+  FieldValue value_;
 };
 
 }  // namespace orvane::tool

@@ -191,7 +191,7 @@ bool Lister::Emit(const Record& record) {
   return true;
 }
 
-int Lister::EmitEntries(const TableReader& reader, const std::string& index_path, KeyRange& keys) {
+int Lister::EmitEntries(const CallsReader& reader, const std::string& index_path, KeyRange& keys) {
   Progress progress("reading " + path_, reader.record_count());
   double done = 0;
   Record record;

@@ -56,7 +56,7 @@ class Lister {
   bool Emit(const Record& record);
   // Emits the records of `keys`, in key order, read through `reader`. Gives an
   // exit status; a key naming no record is a failure.
-  int EmitEntries(const TableReader& reader, const std::string& index_path, KeyRange& keys);
+  int EmitEntries(const CallsReader& reader, const std::string& index_path, KeyRange& keys);
   // Flushes; false (reported) when the output could not be written.
   bool End();
   // Whether some text could not be converted (reported as it was met).

@@ -1,9 +1,9 @@
-// Parsing a foreign table's header: the fixed part, the field descriptors up
+// Parsing a table's header: the fixed part, the field descriptors up
 // to their terminator, and the plan for decoding each field. Every count and
 // length is checked against the header length and the file's size here, so
 // the rest of the reader can trust what it is given.
-#ifndef ORVANE_FOREIGN_FOREIGN_HEADER_H_
-#define ORVANE_FOREIGN_FOREIGN_HEADER_H_
+#ifndef ORVANE_READER_HEADER_H_
+#define ORVANE_READER_HEADER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +11,11 @@
 #include <string_view>
 #include <vector>
 
-#include "foreign_kinds.h"
-#include "foreign_layout.h"
-#include "orvane_foreign.h"
+#include "table_kinds.h"
+#include "reader_layout.h"
+#include "orvane_reader.h"
 
-namespace orvane::foreign {
+namespace orvane::reader {
 
 // How a field's bytes become a value.
 enum class Decoding : uint8_t {
@@ -48,14 +48,19 @@ struct ParsedHeader {
   uint16_t record_length = 0;
   uint8_t year = 0, month = 0, day = 0;
   uint8_t language_driver = 0;
-  std::vector<ForeignField> fields;  // user fields only
+  std::vector<Field> fields;  // user fields only
   std::vector<FieldPlan> plans;      // parallel to `fields`
   uint32_t null_flags_offset = 0;    // where _NullFlags lies in the record (0: none)
   uint16_t null_flags_length = 0;
   bool has_memo_fields = false;
+  // The byte that ended the field list: 0x0D, 0x0A after a line-end
+  // conversion, or something else (0 at the header's end) when the writer
+  // left the terminator out.
+  uint8_t terminator = 0;
 };
 
-// Reads the fixed header from `prefix` (its first kFixedHeaderSize bytes): the kind,
+// Reads the fixed header from `prefix` (its first kFixedHeaderSize bytes, zeros
+// past the file's end): the kind,
 // the lengths and the count. kBadType with `error` set when the version byte
 // is unknown, kNotATable when the lengths cannot be right for a file of
 // `file_size`.
@@ -68,9 +73,7 @@ struct ParsedHeader {
 
 // Whether two names are the same, letter case ignored (ASCII).
 bool SameLetters(std::string_view a, std::string_view b);
-// The user field called `name` (letter case ignored), or nullptr.
-const ForeignField* FindField(const ParsedHeader& header, std::string_view name);
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader
 
-#endif  // ORVANE_FOREIGN_FOREIGN_HEADER_H_
+#endif  // ORVANE_READER_HEADER_H_

@@ -1,13 +1,13 @@
 // DecodeValue and MemoBlock: one small decoder per decoding.
-#include "foreign_values.h"
+#include "field_decode.h"
 
 #include <charconv>
 #include <cstdio>
 #include <string>
 
-#include "foreign_layout.h"
+#include "reader_layout.h"
 
-namespace orvane::foreign {
+namespace orvane::reader {
 namespace {
 
 constexpr int64_t kCurrencyScale = 10000;
@@ -31,45 +31,52 @@ bool AllDigits(std::string_view text) {
 
 const uint8_t* Bytes(std::string_view field) { return reinterpret_cast<const uint8_t*>(field.data()); }
 
-void AsText(std::string_view field, ForeignValueKind kind, ForeignValue& value) {
+void AsText(std::string_view field, ValueKind kind, FieldValue& value) {
   value.kind = kind;
   value.text.assign(field);
 }
 
-void DecodeNumber(std::string_view field, ForeignValue& value) {
+// A value of the wrong form for its type: null, and marked so.
+void Unreadable(FieldValue& value) {
+  value.kind = ValueKind::kNull;
+  value.text.clear();
+  value.unreadable = true;
+}
+
+void DecodeNumber(std::string_view field, FieldValue& value) {
   const std::string_view digits = Trim(field);
-  if (digits.empty() || AllOf(digits, '*')) return;
+  if (digits.empty()) return;
   std::string clean(digits.substr(digits[0] == '+' ? 1 : 0));
   for (char& c : clean) {
     if (c == ',') c = '.';
   }
   const auto [end, error] = std::from_chars(clean.data(), clean.data() + clean.size(), value.number);
-  if (error != std::errc() || end != clean.data() + clean.size()) return AsText(field, ForeignValueKind::kText, value);
-  value.kind = ForeignValueKind::kNumber;
+  if (error != std::errc() || end != clean.data() + clean.size()) return Unreadable(value);
+  value.kind = ValueKind::kNumber;
   value.text.assign(digits);
 }
 
 // One letter per logical value; blanks and "?" are unknown (null).
-void DecodeLogical(std::string_view field, ForeignValue& value) {
+void DecodeLogical(std::string_view field, FieldValue& value) {
   const std::string_view letter = Trim(field);
   if (letter.empty() || letter == "?") return;
   if (letter.size() == 1 && std::string_view("TtYyFfNn").find(letter[0]) != std::string_view::npos) {
-    value.kind = ForeignValueKind::kLogical;
+    value.kind = ValueKind::kLogical;
     value.logical = std::string_view("TtYy").find(letter[0]) != std::string_view::npos;
     return;
   }
-  AsText(field, ForeignValueKind::kText, value);
+  Unreadable(value);
 }
 
-void DecodeDate(std::string_view field, ForeignValue& value) {
+void DecodeDate(std::string_view field, FieldValue& value) {
   const std::string_view digits = Trim(field);
   if (digits.empty() || AllOf(digits, '0')) return;
-  if (digits.size() == 8 && AllDigits(digits)) return AsText(digits, ForeignValueKind::kDate, value);
-  AsText(field, ForeignValueKind::kText, value);
+  if (digits.size() == 8 && AllDigits(digits)) return AsText(digits, ValueKind::kDate, value);
+  Unreadable(value);
 }
 
-void DecodeCurrency(std::string_view field, ForeignValue& value) {
-  value.kind = ForeignValueKind::kCurrency;
+void DecodeCurrency(std::string_view field, FieldValue& value) {
+  value.kind = ValueKind::kCurrency;
   value.integer = static_cast<int64_t>(LoadLe64(Bytes(field)));
   const uint64_t magnitude = value.integer < 0 ? 0 - static_cast<uint64_t>(value.integer)
                                                : static_cast<uint64_t>(value.integer);
@@ -98,12 +105,13 @@ void CivilFromJulian(int64_t julian, int64_t& year, int64_t& month, int64_t& day
   year = 100 * (n - 49) + i + l;
 }
 
-void DecodeDateTime(std::string_view field, ForeignValue& value) {
+void DecodeDateTime(std::string_view field, FieldValue& value) {
   if (AllOf(field, ' ') || AllOf(field, '\0')) return;
   const uint32_t julian = LoadLe32(Bytes(field));
   const uint32_t milliseconds = LoadLe32(Bytes(field) + 4);
+  if (julian == 0 && milliseconds == 0) return;
   if (julian < kFirstJulianDay || julian > kLastJulianDay || milliseconds >= kMillisecondsPerDay) {
-    return AsText(field, ForeignValueKind::kBinary, value);
+    return Unreadable(value);
   }
   int64_t year = 0, month = 0, day = 0;
   CivilFromJulian(julian, year, month, day);
@@ -112,7 +120,7 @@ void DecodeDateTime(std::string_view field, ForeignValue& value) {
   std::snprintf(text, sizeof text, "%04lld-%02lld-%02lldT%02u:%02u:%02u", static_cast<long long>(year),
                 static_cast<long long>(month), static_cast<long long>(day), seconds / 3600,
                 seconds / 60 % 60, seconds % 60);
-  value.kind = ForeignValueKind::kDateTime;
+  value.kind = ValueKind::kDateTime;
   value.text = text;
   if (milliseconds % 1000 != 0) {
     std::snprintf(text, sizeof text, ".%03u", milliseconds % 1000);
@@ -130,32 +138,34 @@ std::string_view VarPart(std::string_view field, bool short_length) {
 }  // namespace
 
 void DecodeValue(Decoding decoding, std::string_view field, bool short_length,
-                 ForeignValue& value) {
-  value.kind = ForeignValueKind::kNull;
+                 FieldValue& value) {
+  value.kind = ValueKind::kNull;
   value.text.clear();
   value.number = 0;
   value.integer = 0;
   value.logical = false;
+  value.replaced = false;
+  value.unreadable = false;
   switch (decoding) {
-    case Decoding::kText: return AsText(field, ForeignValueKind::kText, value);
+    case Decoding::kText: return AsText(field, ValueKind::kText, value);
     case Decoding::kNumber: return DecodeNumber(field, value);
     case Decoding::kLogical: return DecodeLogical(field, value);
     case Decoding::kDate: return DecodeDate(field, value);
     case Decoding::kInteger:
-      value.kind = ForeignValueKind::kInteger;
+      value.kind = ValueKind::kInteger;
       value.integer = static_cast<int32_t>(LoadLe32(Bytes(field)));
       value.number = static_cast<double>(value.integer);
       return;
     case Decoding::kCurrency: return DecodeCurrency(field, value);
     case Decoding::kDouble:
-      value.kind = ForeignValueKind::kNumber;
+      value.kind = ValueKind::kNumber;
       value.number = LoadLeDouble(Bytes(field));
       return;
     case Decoding::kDateTime: return DecodeDateTime(field, value);
-    case Decoding::kVarText: return AsText(VarPart(field, short_length), ForeignValueKind::kText, value);
-    case Decoding::kVarBinary: return AsText(VarPart(field, short_length), ForeignValueKind::kBinary, value);
+    case Decoding::kVarText: return AsText(VarPart(field, short_length), ValueKind::kText, value);
+    case Decoding::kVarBinary: return AsText(VarPart(field, short_length), ValueKind::kBinary, value);
     case Decoding::kMemoText:
-    case Decoding::kMemoBinary: return AsText(field, ForeignValueKind::kText, value);
+    case Decoding::kMemoBinary: return AsText(field, ValueKind::kText, value);
   }
 }
 
@@ -173,4 +183,4 @@ bool MemoBlock(std::string_view field, uint64_t& block) {
   return error == std::errc() && block <= UINT32_MAX;
 }
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader

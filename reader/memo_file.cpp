@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "foreign_layout.h"
+#include "reader_layout.h"
 
-namespace orvane::foreign {
+namespace orvane::reader {
 namespace {
 
 // The bytes a memo header must have for its block size to be read.
@@ -57,8 +57,9 @@ Status MemoFile::Read(uint64_t block, std::string& text, std::string& error) con
     return MemoDamaged(error, "memo block %llu lies inside the memo file's header", block);
   }
   if (offset >= file_.size()) {
-    return MemoDamaged(error, "memo block %llu lies past the end of the memo file (%llu bytes)",
-                       block, file_.size());
+    MemoDamaged(error, "memo block %llu lies past the end of the memo file (%llu bytes)", block,
+                file_.size());
+    return kRecordOutOfRange;
   }
   if (format_ == MemoFormat::kDbt3) return ReadDbt3(offset, text);
   static_assert(kFptBlockHeaderSize == kDbt4BlockHeaderSize);
@@ -114,4 +115,4 @@ Status MemoFile::ReadCounted(uint64_t block, uint64_t offset, uint64_t length,
   return file_.ReadAt(offset + kSkip, text.size(), reinterpret_cast<uint8_t*>(text.data()));
 }
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader

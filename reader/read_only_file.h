@@ -1,8 +1,8 @@
 // A file opened for reading only, with its size taken once at open and
 // positioned reads that never go past it. The reader's one door to the file
 // system: it never opens anything for writing.
-#ifndef ORVANE_FOREIGN_READ_ONLY_FILE_H_
-#define ORVANE_FOREIGN_READ_ONLY_FILE_H_
+#ifndef ORVANE_READER_READ_ONLY_FILE_H_
+#define ORVANE_READER_READ_ONLY_FILE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +10,7 @@
 
 #include "orvane.h"
 
-namespace orvane::foreign {
+namespace orvane::reader {
 
 class ReadOnlyFile {
  public:
@@ -39,6 +39,6 @@ class ReadOnlyFile {
   uint64_t size_ = 0;
 };
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader
 
-#endif  // ORVANE_FOREIGN_READ_ONLY_FILE_H_
+#endif  // ORVANE_READER_READ_ONLY_FILE_H_

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <utility>
 
-namespace orvane::foreign {
+namespace orvane::reader {
 namespace {
 
 Status StatusOfErrno(int error) {
@@ -68,4 +68,4 @@ Status ReadOnlyFile::ReadAt(uint64_t offset, size_t count, uint8_t* out) const {
   return kOk;
 }
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader

@@ -1,11 +1,11 @@
-// On-disk layouts of the foreign tables and their memo files, as named
+// On-disk layouts of the tables the reader reads and their memo files, as named
 // offsets, and the byte loads the reader decodes them with. Table numbers are
 // little-endian; .FPT memo numbers are big-endian. Nothing is ever cast to a
 // packed struct.
 //
-// Table header (every kind the reader knows):
+// Table header (every kind but dBASE II):
 //   OFFSET SIZE MEANING
-//   0      1    version byte (ForeignKind)
+//   0      1    version byte (TableKind)
 //   1      3    last update: year - 1900, month, day
 //   4      4    record count
 //   8      2    header length: where the first record starts
@@ -16,7 +16,15 @@
 //               conversion); Visual FoxPro keeps a 263-byte back-link area
 //               after the terminator, inside the header length
 //
-// Field descriptor:
+// dBASE II header (records start at byte 521):
+//   0      1    version byte 0x02
+//   1      2    record count
+//   3      3    last update: month, day, year - 1900
+//   6      2    record length, deletion flag included
+//   8      16*k field descriptors, ended by 0x0D: name (11, NUL-padded), type
+//               letter (1), length (1), position in the record (2), decimals (1)
+//
+// Field descriptor (every kind but dBASE II):
 //   0      11   name, NUL-padded
 //   11     1    type letter
 //   12     4    Visual FoxPro: offset of the field in the record (not trusted)
@@ -33,14 +41,14 @@
 // .FPT memo header (FoxPro): 0 next free block (4, big-endian), 6 block size
 // (2, big-endian). Each memo starts a block with its type (4: 0 picture,
 // 1 text, 2 object) and its length (4), both big-endian.
-#ifndef ORVANE_FOREIGN_FOREIGN_LAYOUT_H_
-#define ORVANE_FOREIGN_FOREIGN_LAYOUT_H_
+#ifndef ORVANE_READER_LAYOUT_H_
+#define ORVANE_READER_LAYOUT_H_
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-namespace orvane::foreign {
+namespace orvane::reader {
 
 // Table header.
 constexpr size_t kVersionOffset = 0;
@@ -52,6 +60,19 @@ constexpr size_t kHeaderLengthOffset = 8;
 constexpr size_t kRecordLengthOffset = 10;
 constexpr size_t kLanguageDriverOffset = 29;
 constexpr size_t kFixedHeaderSize = 32;
+
+// dBASE II header and descriptor.
+constexpr size_t kDb2RecordCountOffset = 1;
+constexpr size_t kDb2MonthOffset = 3;
+constexpr size_t kDb2DayOffset = 4;
+constexpr size_t kDb2YearOffset = 5;
+constexpr size_t kDb2RecordLengthOffset = 6;
+constexpr size_t kDb2FixedHeaderSize = 8;
+constexpr size_t kDb2HeaderLength = 521;
+constexpr size_t kDb2DescriptorSize = 16;
+constexpr size_t kDb2LengthOffset = 12;
+constexpr size_t kDb2DecimalsOffset = 15;
+static_assert(kDb2DecimalsOffset + 1 == kDb2DescriptorSize);
 
 // Field descriptor.
 constexpr size_t kDescriptorSize = 32;
@@ -101,6 +122,6 @@ inline double LoadLeDouble(const uint8_t* p) {
   return value;
 }
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader
 
-#endif  // ORVANE_FOREIGN_FOREIGN_LAYOUT_H_
+#endif  // ORVANE_READER_LAYOUT_H_

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "orvane_foreign.h"
+#include "orvane_reader.h"
 #include "tests/support/engine_fixture.h"
 
 namespace orvane::testing {
@@ -41,25 +41,25 @@ std::string Shortest(double number) {
 }
 
 // A value written as foreign_tables.py writes dbfread's.
-std::string Canonical(const ForeignValue& value) {
+std::string Canonical(const FieldValue& value) {
   static const char kHex[] = "0123456789abcdef";
   switch (value.kind) {
-    case ForeignValueKind::kNull: return "null";
-    case ForeignValueKind::kText:
-    case ForeignValueKind::kMemo: return Escaped(value.text);
-    case ForeignValueKind::kNumber: return Shortest(value.number);
-    case ForeignValueKind::kInteger: return std::to_string(value.integer);
-    case ForeignValueKind::kCurrency:
-    case ForeignValueKind::kDateTime: return value.text;
-    case ForeignValueKind::kLogical: return value.logical ? "true" : "false";
-    case ForeignValueKind::kDate:
+    case ValueKind::kNull: return "null";
+    case ValueKind::kText:
+    case ValueKind::kMemo: return Escaped(value.text);
+    case ValueKind::kNumber: return Shortest(value.number);
+    case ValueKind::kInteger: return std::to_string(value.integer);
+    case ValueKind::kCurrency:
+    case ValueKind::kDateTime: return value.text;
+    case ValueKind::kLogical: return value.logical ? "true" : "false";
+    case ValueKind::kDate:
       return value.text.substr(0, 4) + "-" + value.text.substr(4, 2) + "-" + value.text.substr(6, 2);
-    case ForeignValueKind::kBinary: {
+    case ValueKind::kBinary: {
       std::string hex;
       for (unsigned char c : value.text) hex += std::string{kHex[c >> 4], kHex[c & 15]};
       return hex;
     }
-    case ForeignValueKind::kMemoMissing: return "missing " + std::to_string(value.integer);
+    case ValueKind::kMemoMissing: return "missing " + std::to_string(value.integer);
   }
   return "?";
 }
@@ -67,17 +67,17 @@ std::string Canonical(const ForeignValue& value) {
 // The reader's lines for `path`, in the order the script prints dbfread's:
 // active records, then deleted ones.
 std::string OurDump(const std::string& path) {
-  ForeignTable table;
+  TableReader table;
   const Status status = table.Open(path);
   EXPECT_EQ(status, kOk) << table.error();
   if (status != kOk) return "";
   std::string lines[2];
-  ForeignRecord record;
-  ForeignValue value;
+  Record record;
+  FieldValue value;
   for (uint32_t n = 1; n <= table.record_count(); ++n) {
-    EXPECT_EQ(table.Read(n, record), kOk) << table.error();
+    EXPECT_EQ(table.ReadInto(n, record), kOk) << table.error();
     std::string line = record.deleted() ? "deleted" : "record";
-    for (const ForeignField& field : table.fields()) {
+    for (const Field& field : table.fields()) {
       std::string error;
       EXPECT_EQ(record.Value(field.number, value, &error), kOk) << error;
       line += "\t" + field.name + "=" + Canonical(value);
@@ -91,20 +91,20 @@ class ForeignPeerTest : public EngineTest {};
 
 TEST_F(ForeignPeerTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
   RunCommand("/usr/bin/python3 " + Script() + " write " + dir().string());
-  const std::pair<const char*, ForeignKind> tables[] = {
-      {"fox.dbf", ForeignKind::kFoxPro2Memo},
-      {"vfp.dbf", ForeignKind::kVisualFoxPro},
-      {"gis.dbf", ForeignKind::kDbase3},
-      {"memo3.dbf", ForeignKind::kDbase3Memo},  // the calls open it too; the reader reads its memos
+  const std::pair<const char*, TableKind> tables[] = {
+      {"fox.dbf", TableKind::kFoxPro2Memo},
+      {"vfp.dbf", TableKind::kVisualFoxPro},
+      {"gis.dbf", TableKind::kDbase3},
+      {"memo3.dbf", TableKind::kDbase3Memo},  // the calls open it too; the reader reads its memos
   };
   for (const auto& [name, kind] : tables) {
     SCOPED_TRACE(name);
     const std::string path = (dir() / name).string();
-    ForeignTable table;
+    TableReader table;
     ASSERT_EQ(table.Open(path), kOk) << table.error();
     EXPECT_EQ(table.kind(), kind);
     EXPECT_EQ(table.record_count(), 5u);
-    EXPECT_EQ(table.memo(), kind == ForeignKind::kDbase3 ? ForeignMemo::kNone : ForeignMemo::kPresent);
+    EXPECT_EQ(table.memo(), kind == TableKind::kDbase3 ? MemoState::kNone : MemoState::kPresent);
     const std::string theirs = RunCommand("/usr/bin/python3 " + Script() + " dump " + path);
     EXPECT_EQ(OurDump(path), theirs);
   }

@@ -1,13 +1,13 @@
 // ParsePrefix and ParseFields: the header's checks, in the order a file's
 // bytes are met, each with the sentence a damaged file is reported with.
-#include "foreign_header.h"
+#include "header_parse.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
 
-namespace orvane::foreign {
+namespace orvane::reader {
 namespace {
 
 // How each type letter decodes, and the length it must have (0: any).
@@ -30,9 +30,9 @@ constexpr TypeRule kTypeRules[] = {
     {'P', Decoding::kMemoBinary, Decoding::kMemoBinary, 0},
     {'W', Decoding::kMemoBinary, Decoding::kMemoBinary, 0},
     {'B', Decoding::kMemoBinary, Decoding::kDouble,     0},
-    {'I', Decoding::kText,       Decoding::kInteger,    4},
-    {'Y', Decoding::kText,       Decoding::kCurrency,   8},
-    {'T', Decoding::kText,       Decoding::kDateTime,   8},
+    {'I', Decoding::kInteger,    Decoding::kInteger,    4},
+    {'Y', Decoding::kCurrency,   Decoding::kCurrency,   8},
+    {'T', Decoding::kDateTime,   Decoding::kDateTime,   8},
     {'V', Decoding::kText,       Decoding::kVarText,    0},
     {'Q', Decoding::kText,       Decoding::kVarBinary,  0},
 };
@@ -54,7 +54,7 @@ Status Damaged(std::string& error, const char* format, long a, long b = 0) {
 }
 
 // The decoding of a descriptor's type letter, and whether its length suits it.
-Status PlanField(const ParsedHeader& header, const ForeignField& field, size_t number,
+Status PlanField(const ParsedHeader& header, const Field& field, size_t number,
                  FieldPlan& plan, std::string& error) {
   plan = FieldPlan{};
   for (const TypeRule& rule : kTypeRules) {
@@ -64,6 +64,9 @@ Status PlanField(const ParsedHeader& header, const ForeignField& field, size_t n
       plan.decoding = Decoding::kMemoBinary;  // a dBASE binary memo in a FoxPro table
     }
     const uint16_t fixed = plan.decoding == Decoding::kDouble ? 8 : rule.fixed_length;
+    if (fixed != 0 && field.length != fixed && !header.facts->visual_foxpro) {
+      plan.decoding = Decoding::kText;  // another writer's use of the letter: kept as text
+    }
     if (fixed != 0 && plan.decoding != Decoding::kText && field.length != fixed) {
       return Damaged(error, "field %ld has length %ld, which its type does not allow",
                      static_cast<long>(number), field.length);
@@ -90,18 +93,35 @@ void AssignNullBits(ParsedHeader& header, int& bits_used) {
 }
 
 // One descriptor at `d`; `offset` is where the field starts in the record.
-ForeignField ReadDescriptor(const uint8_t* d, bool visual_foxpro, uint32_t offset, uint8_t& flags) {
-  ForeignField field;
+Field ReadDescriptor(const uint8_t* d, const KindFacts& facts, uint32_t offset, uint8_t& flags) {
+  Field field;
   size_t name_length = 0;
   while (name_length < kNameSize && d[name_length] != 0) ++name_length;
   field.name.assign(reinterpret_cast<const char*>(d), name_length);
   field.type = static_cast<char>(d[kTypeOffset]);
-  field.length = d[kLengthOffset];
-  field.decimals = d[kDecimalsOffset];
-  flags = visual_foxpro ? d[kFlagsOffset] : 0;
+  field.length = d[facts.dbase2 ? kDb2LengthOffset : kLengthOffset];
+  field.decimals = d[facts.dbase2 ? kDb2DecimalsOffset : kDecimalsOffset];
+  flags = facts.visual_foxpro ? d[kFlagsOffset] : 0;
   field.nullable = (flags & kFlagNullable) != 0;
   field.offset = static_cast<int32_t>(offset);
   return field;
+}
+
+// The dBASE II layout's fixed header.
+Status ParseDbase2Prefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& header,
+                         std::string& error) {
+  header.month = prefix[kDb2MonthOffset];
+  header.day = prefix[kDb2DayOffset];
+  header.year = prefix[kDb2YearOffset];
+  header.declared_count = LoadLe16(prefix + kDb2RecordCountOffset);
+  header.header_length = kDb2HeaderLength;
+  header.record_length = LoadLe16(prefix + kDb2RecordLengthOffset);
+  if (header.header_length > file_size) {
+    return Damaged(error, "the file is %ld bytes, shorter than the %ld-byte dBASE II header",
+                   static_cast<long>(file_size), kDb2HeaderLength);
+  }
+  if (header.record_length < 1) return Damaged(error, "record length is 0", 0);
+  return kOk;
 }
 
 }  // namespace
@@ -114,13 +134,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
          });
 }
 
-const ForeignField* FindField(const ParsedHeader& header, std::string_view name) {
-  for (const ForeignField& field : header.fields) {
-    if (SameLetters(field.name, name)) return &field;
-  }
-  return nullptr;
-}
-
 Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& header,
                    std::string& error) {
   header = ParsedHeader{};
@@ -130,6 +143,7 @@ Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& head
             prefix[kVersionOffset]);
     return kBadType;
   }
+  if (header.facts->dbase2) return ParseDbase2Prefix(prefix, file_size, header, error);
   header.year = prefix[kYearOffset];
   header.month = prefix[kMonthOffset];
   header.day = prefix[kDayOffset];
@@ -137,8 +151,8 @@ Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& head
   header.header_length = LoadLe16(prefix + kHeaderLengthOffset);
   header.record_length = LoadLe16(prefix + kRecordLengthOffset);
   header.language_driver = prefix[kLanguageDriverOffset];
-  if (header.header_length < kFixedHeaderSize + 1) {
-    return Damaged(error, "header length %ld is too short to hold a field list",
+  if (header.header_length < kFixedHeaderSize) {
+    return Damaged(error, "header length %ld is shorter than the header's fixed part",
                    header.header_length);
   }
   if (header.header_length > file_size) {
@@ -150,23 +164,18 @@ Status ParsePrefix(const uint8_t* prefix, uint64_t file_size, ParsedHeader& head
 }
 
 Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& error) {
-  const bool visual_foxpro = header.facts->visual_foxpro;
-  size_t at = kFixedHeaderSize;
+  const KindFacts& facts = *header.facts;
+  const size_t descriptor_size = facts.dbase2 ? kDb2DescriptorSize : kDescriptorSize;
+  size_t at = facts.dbase2 ? kDb2FixedHeaderSize : kFixedHeaderSize;
   uint32_t offset = 1;
-  for (;;) {
-    if (at >= header.header_length) {
-      return Damaged(error, "the field list runs past the header (header length %ld, no terminator)",
-                     header.header_length);
-    }
-    if (bytes[at] == kTerminator || bytes[at] == kTerminatorConverted) break;
-    if (at + kDescriptorSize > header.header_length) {
-      return Damaged(error, "field %ld runs past the header (header length %ld)",
-                     static_cast<long>(header.fields.size() + 1), header.header_length);
-    }
+  // The list ends at its terminator, or where the header has no room for
+  // another descriptor (some writers leave the terminator out).
+  while (at + descriptor_size <= header.header_length && bytes[at] != kTerminator &&
+         bytes[at] != kTerminatorConverted) {
     uint8_t flags = 0;
-    ForeignField field = ReadDescriptor(bytes + at, visual_foxpro, offset, flags);
+    Field field = ReadDescriptor(bytes + at, facts, offset, flags);
     offset += static_cast<uint32_t>(field.length);
-    at += kDescriptorSize;
+    at += descriptor_size;
     if (offset > header.record_length) {
       return Damaged(error, "the fields add up to %ld bytes, more than the record length %ld",
                      static_cast<long>(offset), header.record_length);
@@ -184,7 +193,12 @@ Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& erro
     header.fields.push_back(std::move(field));
     header.plans.push_back(plan);
   }
-  if (header.fields.empty()) return Damaged(error, "the table has no fields", 0);
+  header.terminator = at < header.header_length ? bytes[at] : 0;
+  if (at < header.header_length && header.terminator != kTerminator &&
+      header.terminator != kTerminatorConverted) {
+    return Damaged(error, "field %ld runs past the header (header length %ld)",
+                   static_cast<long>(header.fields.size() + 1), header.header_length);
+  }
   static_assert((UINT16_MAX - kFixedHeaderSize) / kDescriptorSize <= INT16_MAX,
                 "field numbers fit the calls' 16-bit field numbers");
   int bits_used = 0;
@@ -196,4 +210,4 @@ Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& erro
   return kOk;
 }
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader

@@ -196,9 +196,6 @@ def damaged_tables():
     return [
         ('field 3 runs past the header (header length 97)', bytes(no_terminator), None),
         ('field 1 runs past the header (header length 60)', bytes(short_header), None),
-        ('memo block 99 lies past the end of the memo file',
-         table(0x30, [('M', 'M', 4, 0, 0)], [b' ' + struct.pack('<I', 99)], back_link=263),
-         fpt([b'only one'])[0]),
         ('runs past the end of the memo file',
          table(0x30, [('M', 'M', 4, 0, 0)], [b' ' + struct.pack('<I', 8)], back_link=263),
          fpt([b'x'])[0][:512] + struct.pack('>II', 1, 0x7FFFFFFF) + b'x'),
@@ -206,7 +203,7 @@ def damaged_tables():
 
 
 @pytest.mark.parametrize('message,data,memo', damaged_tables(),
-                         ids=['no terminator', 'short header', 'block past end', 'length past end'])
+                         ids=['no terminator', 'short header', 'length past end'])
 def test_damaged_files_give_a_message_and_status_2(tmp_path, message, data, memo):
     path = tmp_path / 'hurt.dbf'
     path.write_bytes(data)

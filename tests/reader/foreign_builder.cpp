@@ -1,5 +1,5 @@
 // The builders of hand-made foreign tables and memo files.
-#include "tests/foreign/foreign_builder.h"
+#include "tests/reader/foreign_builder.h"
 
 #include <cstdio>
 #include <cstring>

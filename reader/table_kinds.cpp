@@ -1,29 +1,31 @@
 // The version-byte table, the kinds' names and the language-driver table.
-#include "foreign_kinds.h"
+#include "table_kinds.h"
 
 #include <array>
 #include <cstddef>
 
-namespace orvane::foreign {
+namespace orvane::reader {
 namespace {
 
-// version  kind                                 memo file          Visual FoxPro
+// version kind                             memo file           VFP    dBASE II
 constexpr KindFacts kKinds[] = {
-    {0x03, ForeignKind::kDbase3,              MemoFormat::kDbt3, false},
-    {0x83, ForeignKind::kDbase3Memo,          MemoFormat::kDbt3, false},
-    {0x43, ForeignKind::kDbase4,              MemoFormat::kDbt4, false},
-    {0x63, ForeignKind::kDbase4,              MemoFormat::kDbt4, false},
-    {0x8B, ForeignKind::kDbase4Memo,          MemoFormat::kDbt4, false},
-    {0xCB, ForeignKind::kDbase4Memo,          MemoFormat::kDbt4, false},
-    {0xFB, ForeignKind::kFoxBase,             MemoFormat::kFpt,  false},
-    {0xF5, ForeignKind::kFoxPro2Memo,         MemoFormat::kFpt,  false},
-    {0x30, ForeignKind::kVisualFoxPro,        MemoFormat::kFpt,  true},
-    {0x31, ForeignKind::kVisualFoxProAutoinc, MemoFormat::kFpt,  true},
-    {0x32, ForeignKind::kVisualFoxProVarchar, MemoFormat::kFpt,  true},
+    {0x02, TableKind::kDbase2,              MemoFormat::kDbt3,  false, true},
+    {0x03, TableKind::kDbase3,              MemoFormat::kDbt3,  false, false},
+    {0x83, TableKind::kDbase3Memo,          MemoFormat::kDbt3,  false, false},
+    {0x43, TableKind::kDbase4,              MemoFormat::kDbt4,  false, false},
+    {0x63, TableKind::kDbase4,              MemoFormat::kDbt4,  false, false},
+    {0x8B, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
+    {0xCB, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
+    {0xFB, TableKind::kFoxBase,             MemoFormat::kFpt,   false, false},
+    {0xF5, TableKind::kFoxPro2Memo,         MemoFormat::kFpt,   false, false},
+    {0x30, TableKind::kVisualFoxPro,        MemoFormat::kFpt,   true,  false},
+    {0x31, TableKind::kVisualFoxProAutoinc, MemoFormat::kFpt,   true,  false},
+    {0x32, TableKind::kVisualFoxProVarchar, MemoFormat::kFpt,   true,  false},
 };
 
-// Indexed by ForeignKind.
+// Indexed by TableKind.
 constexpr const char* kKindNames[] = {
+    "dBASE II",
     "dBASE III",
     "dBASE III with memo",
     "dBASE IV",
@@ -35,7 +37,7 @@ constexpr const char* kKindNames[] = {
     "Visual FoxPro with varchar",
 };
 static_assert(std::size(kKindNames) ==
-              static_cast<size_t>(ForeignKind::kVisualFoxProVarchar) + 1);
+              static_cast<size_t>(TableKind::kVisualFoxProVarchar) + 1);
 
 struct CodePage {
   uint8_t driver;
@@ -83,12 +85,12 @@ const char* CodePageOf(uint8_t language_driver) {
 
 const char* MemoExtension(MemoFormat memo) { return kMemoExtensions[static_cast<size_t>(memo)]; }
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader
 
 namespace orvane {
 
-const char* ForeignKindName(ForeignKind kind) {
-  return foreign::kKindNames[static_cast<size_t>(kind)];
+const char* TableKindName(TableKind kind) {
+  return reader::kKindNames[static_cast<size_t>(kind)];
 }
 
 }  // namespace orvane

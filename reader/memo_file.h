@@ -1,17 +1,17 @@
 // Reading memo text from a .DBT (dBASE III or IV) or .FPT (FoxPro) file.
 // Block numbers come from records and are untrusted: each is checked against
 // the memo file's size, and a memo's length never exceeds what the file holds.
-#ifndef ORVANE_FOREIGN_MEMO_FILE_H_
-#define ORVANE_FOREIGN_MEMO_FILE_H_
+#ifndef ORVANE_READER_MEMO_FILE_H_
+#define ORVANE_READER_MEMO_FILE_H_
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "foreign_kinds.h"
+#include "table_kinds.h"
 #include "read_only_file.h"
 
-namespace orvane::foreign {
+namespace orvane::reader {
 
 class MemoFile {
  public:
@@ -20,8 +20,9 @@ class MemoFile {
   [[nodiscard]] Status Open(const std::string& path, MemoFormat format, std::string& error);
 
   // Reads the memo starting at block `block` (not 0) into `text`.
-  // kNotATable with `error` set when the block or its length lies outside
-  // the file.
+  // kRecordOutOfRange with `error` set when the block lies past the file's
+  // end; kNotATable when it lies in the header or its length runs past the
+  // end.
   [[nodiscard]] Status Read(uint64_t block, std::string& text, std::string& error) const;
 
   uint32_t block_size() const { return block_size_; }
@@ -36,6 +37,6 @@ class MemoFile {
   uint32_t block_size_ = 0;
 };
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader
 
-#endif  // ORVANE_FOREIGN_MEMO_FILE_H_
+#endif  // ORVANE_READER_MEMO_FILE_H_

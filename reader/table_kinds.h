@@ -1,14 +1,14 @@
-// What the version byte and the language driver byte of a foreign table
+// What the version byte and the language driver byte of a table
 // mean: which kind of table, which memo file goes with it, which code page
 // its text is in. Tables of constants, looked up; no other file decides these.
-#ifndef ORVANE_FOREIGN_FOREIGN_KINDS_H_
-#define ORVANE_FOREIGN_FOREIGN_KINDS_H_
+#ifndef ORVANE_READER_KINDS_H_
+#define ORVANE_READER_KINDS_H_
 
 #include <cstdint>
 
-#include "orvane_foreign.h"
+#include "orvane_reader.h"
 
-namespace orvane::foreign {
+namespace orvane::reader {
 
 // How a kind's memo fields point into which memo file.
 enum class MemoFormat : uint8_t {
@@ -19,9 +19,10 @@ enum class MemoFormat : uint8_t {
 
 struct KindFacts {
   uint8_t version;
-  ForeignKind kind;
+  TableKind kind;
   MemoFormat memo;
   bool visual_foxpro;  // I, B, Y, T, V, Q, 0 fields and the back-link area
+  bool dbase2;         // the dBASE II layout: an 8-byte fixed header, 16-byte descriptors
 };
 
 // The facts for a version byte, or nullptr when the byte names no kind the
@@ -34,6 +35,6 @@ const char* CodePageOf(uint8_t language_driver);
 // The memo file's extension for a memo format, in lower case.
 const char* MemoExtension(MemoFormat memo);
 
-}  // namespace orvane::foreign
+}  // namespace orvane::reader
 
-#endif  // ORVANE_FOREIGN_FOREIGN_KINDS_H_
+#endif  // ORVANE_READER_KINDS_H_
