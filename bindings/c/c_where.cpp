@@ -138,7 +138,7 @@ int CompileWhere(const TableReader& table, const std::string& text, std::string&
   std::string type;
   CompEXP(layout.handle(), status, text, code, type);
   if (status != kOk) {
-    error = "the condition \"" + text + "\": " + std::string(StatusText(status));
+    error = "the condition \"" + text + "\" does not compile";
     code.clear();
     return status;
   }
