@@ -293,11 +293,14 @@ enum {
   ORVANE_COLUMN_DATETIME = 3,  /* int64_t milliseconds since 1970-01-01T00:00:00; null: INT64_MIN.
                                   DATETIME, DATE (its midnight) */
   ORVANE_COLUMN_LOGICAL = 4,   /* int8_t 1 or 0; null: 0. LOGICAL */
-  ORVANE_COLUMN_TEXT = 5       /* bytes in `text`, value i from offsets[i] to offsets[i + 1];
+  ORVANE_COLUMN_TEXT = 5,      /* bytes in `text`, value i from offsets[i] to offsets[i + 1];
                                   null: no bytes. Any field: text and memo text in UTF-8 (text
                                   trimmed of trailing blanks and NULs), N and F their digits as
                                   stored, CURRENCY its exact decimal, DATE YYYYMMDD, DATETIME
                                   YYYY-MM-DDTHH:MM:SS[.mmm], BINARY its bytes; others no bytes */
+  ORVANE_COLUMN_TEXT_NUL = 6   /* as TEXT, each value followed by a NUL byte, which the offsets
+                                  count (value i ends at offsets[i + 1] - 1): a language can cut
+                                  the whole text at NULs at once when no value holds one */
 };
 
 /* One column for orvane_reader_columns: which field, in which form, and the
@@ -308,10 +311,10 @@ typedef struct orvane_column {
   int16_t form;          /* in: ORVANE_COLUMN_* */
   void* values;          /* in: the values, of the form's C type; NULL for TEXT */
   int8_t* nulls;         /* in: 1 where the value is null, else 0; may be NULL */
-  char* text;            /* in: TEXT: the values' bytes, back to back */
-  size_t text_capacity;  /* in: TEXT: room in `text` */
-  int64_t* offsets;      /* in: TEXT: where each value starts, and where the last ends */
-  size_t text_length;    /* out: TEXT: bytes written; the room needed after
+  char* text;            /* in: TEXT, TEXT_NUL: the values' bytes, back to back */
+  size_t text_capacity;  /* in: TEXT, TEXT_NUL: room in `text` */
+  int64_t* offsets;      /* in: TEXT, TEXT_NUL: where each value starts, and where the last ends */
+  size_t text_length;    /* out: TEXT, TEXT_NUL: bytes written; the room needed after
                             ORVANE_BUFFER_TOO_SMALL */
   size_t unreadable;     /* out: values null because their bytes hold no value of their
                             type, or their memo is missing or lies past the memo file's end */

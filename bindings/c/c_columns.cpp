@@ -28,8 +28,13 @@ constexpr uint32_t kFormHolds[] = {
     Bit(ValueKind::kDate) | Bit(ValueKind::kDateTime),                              // DATETIME
     Bit(ValueKind::kLogical),                                                       // LOGICAL
     ~0u,                                                                            // TEXT
+    ~0u,                                                                            // TEXT_NUL
 };
-static_assert(std::size(kFormHolds) == ORVANE_COLUMN_TEXT + 1);
+static_assert(std::size(kFormHolds) == ORVANE_COLUMN_TEXT_NUL + 1);
+
+bool IsText(int16_t form) { return form == ORVANE_COLUMN_TEXT || form == ORVANE_COLUMN_TEXT_NUL; }
+// Bytes a TEXT_NUL column writes after each value.
+size_t Ending(int16_t form) { return form == ORVANE_COLUMN_TEXT_NUL ? 1 : 0; }
 
 constexpr int64_t kMillisecondsPerDay = 86400000;
 
@@ -38,7 +43,7 @@ bool Usable(const TableReader& table, const orvane_column& column) {
   if (column.form < 0 || static_cast<size_t>(column.form) >= std::size(kFormHolds)) return false;
   const ValueKind kind = table.FieldValueKind(column.field);
   if (kind == ValueKind::kNull || (kFormHolds[column.form] & Bit(kind)) == 0) return false;
-  if (column.form != ORVANE_COLUMN_TEXT) return column.values != nullptr;
+  if (!IsText(column.form)) return column.values != nullptr;
   return column.offsets != nullptr && (column.text != nullptr || column.text_capacity == 0);
 }
 
@@ -81,13 +86,14 @@ bool WholeOf(const FieldValue& value, int64_t& whole) {
   return error == std::errc() && end == digits.data() + digits.size() && !digits.empty();
 }
 
+// A value's text as a TEXT column holds it: text fields without their
+// trailing blanks and NULs (a loop: this runs for every text value).
 std::string_view TextOf(const FieldValue& value) {
   std::string_view text = value.text;
-  if (value.kind == ValueKind::kText) {
-    const size_t end = text.find_last_not_of(std::string_view(" \0", 2));
-    text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
-  }
-  return text;
+  if (value.kind != ValueKind::kText) return text;
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0')) --end;
+  return text.substr(0, end);
 }
 
 template <typename T>
@@ -138,16 +144,17 @@ bool PutValue(orvane_column& column, size_t row, const FieldValue& value) {
 void Write(orvane_column& column, size_t row, const FieldValue& value) {
   const bool missing = IsNull(value);
   bool bad = value.unreadable || value.kind == ValueKind::kMemoMissing;
-  if (column.form == ORVANE_COLUMN_TEXT) {
+  if (IsText(column.form)) {
     const std::string_view text = missing ? std::string_view() : TextOf(value);
     const auto start = static_cast<size_t>(column.offsets[row]);
     if (!text.empty()) std::memcpy(column.text + start, text.data(), text.size());
-    column.offsets[row + 1] = static_cast<int64_t>(start + text.size());
+    if (Ending(column.form) != 0) column.text[start + text.size()] = '\0';
+    column.offsets[row + 1] = static_cast<int64_t>(start + text.size() + Ending(column.form));
   } else if (missing || !PutValue(column, row, value)) {
     PutNull(column, row);
     bad = bad || !missing;
   }
-  const bool null = missing || (bad && column.form != ORVANE_COLUMN_TEXT);
+  const bool null = missing || (bad && !IsText(column.form));
   if (column.nulls != nullptr) column.nulls[row] = null ? 1 : 0;
   column.unreadable += bad ? 1 : 0;
   column.replaced += value.replaced ? 1 : 0;
@@ -156,9 +163,9 @@ void Write(orvane_column& column, size_t row, const FieldValue& value) {
 // Whether the text of `value` fits TEXT column `column` at row `row`; when
 // not, the column's text_length becomes the room it needs.
 bool TextFits(orvane_column& column, size_t row, const FieldValue& value) {
-  if (column.form != ORVANE_COLUMN_TEXT || IsNull(value)) return true;
+  if (!IsText(column.form)) return true;
   const auto start = static_cast<size_t>(column.offsets[row]);
-  const size_t size = TextOf(value).size();
+  const size_t size = (IsNull(value) ? 0 : TextOf(value).size()) + Ending(column.form);
   if (size <= column.text_capacity - start) return true;
   column.text_length = start + size;
   return false;
@@ -230,7 +237,7 @@ int FillColumns(orvane_reader& reader, double first_record, size_t count, int16_
     }
     orvane_column& column = columns[i];
     column.text_length = column.unreadable = column.replaced = column.inexact = 0;
-    if (column.form == ORVANE_COLUMN_TEXT) column.offsets[0] = 0;
+    if (IsText(column.form)) column.offsets[0] = 0;
   }
   const size_t length = table.record_length();
   const double last = records != nullptr
@@ -260,7 +267,7 @@ int FillColumns(orvane_reader& reader, double first_record, size_t count, int16_
     next_record = number + 1;
   }
   for (size_t i = 0; i < column_count; ++i) {
-    if (columns[i].form == ORVANE_COLUMN_TEXT) {
+    if (IsText(columns[i].form)) {
       columns[i].text_length = static_cast<size_t>(columns[i].offsets[rows]);
     }
   }

@@ -28,7 +28,8 @@ _INSTALL = ("install numpy and pandas (Debian: apt install python3-pandas; "
 
 _DTYPES = {_native.COLUMN_NUMBER: "float64", _native.COLUMN_INTEGER: "int64",
            _native.COLUMN_DATE: "int32", _native.COLUMN_DATETIME: "int64",
-           _native.COLUMN_LOGICAL: "int8", _native.COLUMN_TEXT: "object"}
+           _native.COLUMN_LOGICAL: "int8", _native.COLUMN_TEXT: "object",
+           _native.COLUMN_TEXT_NUL: "object"}
 # datetime64[ns] reaches from 1677-09-22 to 2262-04-11: days since 1970 within.
 _NS_DAYS = (-106751, 106750)
 _MS_PER_DAY = 86_400_000
@@ -70,7 +71,7 @@ class _Columns:
         for i, (plan, form) in enumerate(zip(self.plans, self.forms)):
             arrays, column = run.arrays[i], run.columns[i]
             self.nulls[i][at:at + rows] = np.frombuffer(arrays.nulls, "int8", rows) != 0
-            if form == _native.COLUMN_TEXT:
+            if form in _native.TEXT_FORMS:
                 self.values[i][at:at + rows] = column_values(run, i, plan)
             else:
                 self.values[i][at:at + rows] = np.frombuffer(arrays.values, _DTYPES[form], rows)

@@ -21,18 +21,18 @@ _lib = _native.lib
 
 # The C type of each form's values (None: text), by COLUMN_* number.
 FORM_CTYPES = (ctypes.c_double, ctypes.c_int64, ctypes.c_int32, ctypes.c_int64, ctypes.c_int8,
-               None)
+               None, None)
 
 # Value kind: the form its values are read in, and with exact=True.
 _FORMS = {
-    _native.VALUE_TEXT: (_native.COLUMN_TEXT, _native.COLUMN_TEXT),
+    _native.VALUE_TEXT: (_native.COLUMN_TEXT_NUL, _native.COLUMN_TEXT_NUL),
     _native.VALUE_NUMBER: (_native.COLUMN_NUMBER, _native.COLUMN_TEXT),
     _native.VALUE_INTEGER: (_native.COLUMN_INTEGER, _native.COLUMN_INTEGER),
     _native.VALUE_CURRENCY: (_native.COLUMN_NUMBER, _native.COLUMN_TEXT),
     _native.VALUE_LOGICAL: (_native.COLUMN_LOGICAL, _native.COLUMN_LOGICAL),
     _native.VALUE_DATE: (_native.COLUMN_DATE, _native.COLUMN_DATE),
     _native.VALUE_DATETIME: (_native.COLUMN_DATETIME, _native.COLUMN_DATETIME),
-    _native.VALUE_MEMO: (_native.COLUMN_TEXT, _native.COLUMN_TEXT),
+    _native.VALUE_MEMO: (_native.COLUMN_TEXT_NUL, _native.COLUMN_TEXT_NUL),
     _native.VALUE_BINARY: (_native.COLUMN_TEXT, _native.COLUMN_TEXT),
 }
 
@@ -54,8 +54,9 @@ class FieldPlan:
 
 def form_of(plan: FieldPlan, exact: bool) -> int:
     """The form a field's column is read in: numbers with decimals as double
-    (as text for an exact Decimal), whole numbers as int64, and so on."""
-    if plan.whole and not exact:
+    (as text for an exact Decimal), whole numbers as int64 either way, and
+    so on."""
+    if plan.whole:
         return _native.COLUMN_INTEGER
     return _FORMS[plan.kind][1 if exact else 0]
 
@@ -219,5 +220,5 @@ class ColumnRun:
 
     def _grow(self) -> None:
         for column, arrays in zip(self.columns, self.arrays):
-            if column.form == _native.COLUMN_TEXT and column.text_length > column.text_capacity:
+            if column.form in _native.TEXT_FORMS and column.text_length > column.text_capacity:
                 arrays.set_text(column, max(column.text_length, 2 * column.text_capacity))

@@ -7,6 +7,7 @@ from __future__ import annotations
 import codecs
 import ctypes
 import os
+import warnings
 from itertools import repeat
 from typing import Any, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
@@ -251,11 +252,12 @@ class Table:
         converted _CHUNK at a time, a column at a time."""
         mode = self._deleted if deleted is None else _deleted_mode(deleted)
         total = len(self)
+        warned: set = set()
         self._reader.where(where)
         try:
             for first in range(1, total + 1, _CHUNK):
                 raw, status = self._raw_run(first, min(_CHUNK, total - first + 1))
-                yield from self._decode(first, raw, mode)
+                yield from self._decode(first, raw, mode, warned)
                 check(status, f"record {first + len(raw) // max(self.record_length, 1)}")
         finally:
             if where and not self._closed:
@@ -266,7 +268,8 @@ class Table:
         with another ``deleted``."""
         return self.records()
 
-    def _decode(self, first: int, raw: bytes, deleted: int) -> List[Record]:
+    def _decode(self, first: int, raw: bytes, deleted: int,
+                warned: Optional[set] = None) -> List[Record]:
         length = self.record_length
         last = first + len(raw) // length
         records: List[Record] = []
@@ -275,6 +278,7 @@ class Table:
             start = (at - first) * length
             records_left = raw[start:]
             after = self._read_run(at, deleted, records_left)
+            self._warn(set() if warned is None else warned)
             records.extend(self._run_records(raw, first))
             at = after
         return records
@@ -286,6 +290,18 @@ class Table:
         for index in inexact:  # digits that are no whole number: read them as text
             run.reform(index, _native.COLUMN_TEXT)
         return run.read(self._reader, first, deleted, raw) if inexact else after
+
+    def _warn(self, warned: set) -> None:
+        """One warning per field (per walk) whose values the run could not read."""
+        run = self._run
+        for column, plan in zip(run.columns[:run.count], self._plans):
+            name = plan.field.name
+            if column.unreadable and name not in warned:
+                warned.add(name)
+                warnings.warn(f"{self.path}: field {name}: values that are no {plan.field.type} "
+                              f"value read as None (in records "
+                              f"{run.record_numbers[0]}..{run.record_numbers[run.rows - 1]})",
+                              stacklevel=4)
 
     def _run_records(self, raw: bytes, first: int) -> List[Record]:
         run, length = self._run, self.record_length

@@ -65,12 +65,14 @@ def _texts(run: ColumnRun, index: int) -> List[bytes]:
 
 
 def _strings(run: ColumnRun, index: int) -> List[str]:
+    """A TEXT_NUL column's values: the whole text cut at its NULs when no
+    value holds one, else value by value."""
     arrays = run.arrays[index]
-    offsets = memoryview(arrays.offsets).cast("B").cast("q")[:run.rows + 1].tolist()
-    data = ctypes.string_at(arrays.text, offsets[-1]).decode("utf-8", "replace")
-    if len(data) == offsets[-1]:  # ASCII: byte offsets are character offsets
-        return [data[a:b] for a, b in zip(offsets, offsets[1:])]
-    return [text.decode("utf-8", "replace") for text in _texts(run, index)]
+    length = memoryview(arrays.offsets).cast("B").cast("q")[run.rows]
+    data = ctypes.string_at(arrays.text, length).decode("utf-8", "replace")
+    if data.count("\0") == run.rows:
+        return data.split("\0")[:-1]
+    return [text[:-1].decode("utf-8", "replace") for text in _texts(run, index)]
 
 
 def _number(text: bytes) -> Any:
@@ -97,16 +99,14 @@ def column_values(run: ColumnRun, index: int, plan: FieldPlan) -> list:
     form = run.form(index)
     arrays = run.arrays[index]
     nulls = _nulls(run, index)
+    if form == _native.COLUMN_TEXT_NUL:
+        return _with_nulls(_strings(run, index), nulls)
     if form == _native.COLUMN_TEXT:
-        if plan.kind in (_native.VALUE_TEXT, _native.VALUE_MEMO):
-            values: list = _strings(run, index)
-        elif plan.whole:
-            values = [_number(t) if t else None for t in _texts(run, index)]
-        else:
-            convert = _FROM_TEXT.get(plan.kind)
-            values = _texts(run, index)
-            if convert is not None:
-                values = list(map(convert, values))
+        values: list = _texts(run, index)
+        if plan.whole:
+            values = [_number(t) if t else None for t in values]
+        elif plan.kind in _FROM_TEXT:
+            values = list(map(_FROM_TEXT[plan.kind], values))
         return _with_nulls(values, nulls)
     values = _numbers(arrays.values, form, run.rows)
     if form == _native.COLUMN_DATE:
