@@ -14,7 +14,7 @@ from dataclasses import dataclass
 from typing import List, Optional, Sequence, Tuple
 
 from . import _native
-from .errors import check, error_for
+from .errors import ExpressionError, check, error_for
 from .fields import Field
 
 _lib = _native.lib
@@ -61,12 +61,17 @@ def form_of(plan: FieldPlan, exact: bool) -> int:
     return _FORMS[plan.kind][1 if exact else 0]
 
 
-def _error(status: int, context: str):
-    text = ctypes.create_string_buffer(512)
+def _sentence() -> str:
+    """What the last reader call that failed said."""
     length = ctypes.c_size_t(0)
-    _lib.orvane_reader_error(text, 512, length)
-    sentence = text.raw[:min(length.value, 512)].decode("utf-8", "replace")
-    return error_for(status, sentence or context)
+    _lib.orvane_reader_error(None, 0, length)
+    text = ctypes.create_string_buffer(length.value + 1)
+    _lib.orvane_reader_error(text, length.value + 1, length)
+    return text.raw[:length.value].decode("utf-8", "replace")
+
+
+def _error(status: int, context: str):
+    return error_for(status, _sentence() or context)
 
 
 def checked(status: int, context: str) -> None:
@@ -129,10 +134,12 @@ class Reader:
         return buffer.raw[:read.value * self.record_length]
 
     def where(self, condition: Optional[str]) -> None:
-        """Sets the condition records must meet ("" or None: every record)."""
+        """Sets the condition records must meet ("" or None: every record);
+        one that does not compile raises ExpressionError, whatever its status."""
         text = (condition or "").encode("ascii")
-        checked(_lib.orvane_reader_where(self._handle, text, len(text)),
-                f"where {condition!r}")
+        status = _lib.orvane_reader_where(self._handle, text, len(text))
+        if status != _native.OK:
+            raise ExpressionError(status, _sentence() or f"where {condition!r}")
 
     def plan(self, names: Optional[Sequence[str]]) -> List[FieldPlan]:
         """The plans of the fields named (letter case ignored), or of every field."""
