@@ -128,8 +128,8 @@ def _warn(table, out: _Columns) -> None:
     for plan, unreadable, replaced in zip(out.plans, out.unreadable, out.replaced):
         name = plan.field.name
         if unreadable:
-            warnings.warn(f"{table.path}: field {name}: {unreadable} values that are no "
-                          f"{plan.field.type} value read as null", stacklevel=4)
+            warnings.warn(f"{table.path}: field {name}: {unreadable} values that cannot be "
+                          f"read as type {plan.field.type} read as null", stacklevel=4)
         if replaced:
             warnings.warn(f"{table.path}: field {name}: {replaced} texts with bytes that are "
                           f"not {table.code_page} (now U+FFFD)", stacklevel=4)

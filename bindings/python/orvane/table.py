@@ -298,8 +298,8 @@ class Table:
             name = plan.field.name
             if column.unreadable and name not in warned:
                 warned.add(name)
-                warnings.warn(f"{self.path}: field {name}: values that are no {plan.field.type} "
-                              f"value read as None (in records "
+                warnings.warn(f"{self.path}: field {name}: values that cannot be read as "
+                              f"type {plan.field.type} read as None (in records "
                               f"{run.record_numbers[0]}..{run.record_numbers[run.rows - 1]})",
                               stacklevel=4)
 

@@ -112,7 +112,8 @@ def column_values(run: ColumnRun, index: int, plan: FieldPlan) -> list:
     if form == _native.COLUMN_DATE:
         values = list(map(_date, values))
     elif form == _native.COLUMN_DATETIME:
-        values = [_EPOCH + datetime.timedelta(milliseconds=ms) for ms in values]
+        values = [None if null else _EPOCH + datetime.timedelta(milliseconds=ms)
+                  for ms, null in zip(values, nulls)]
     elif form == _native.COLUMN_LOGICAL:
         values = [value == 1 for value in values]
     return _with_nulls(values, nulls)
