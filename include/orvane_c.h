@@ -362,10 +362,10 @@ int orvane_reader_records(orvane_reader* reader, double first_record, size_t cou
 /* Sets the condition records must meet to be taken by orvane_reader_columns:
  * a logical expression of the library's language over the table's fields,
  * evaluated on each record; an empty text takes every record. The expression
- * may name fields of the types OpenDBF defines (C, N up to 19 digits, D, L;
- * F as N); naming any other gives ORVANE_BAD_FIELD_NAME. A failure to compile
- * gives the compiler's status (ORVANE_TYPE_MISMATCH for a result that is not
- * logical) and leaves the condition as it was. */
+ * may name the fields the language reads from their bytes (C, D, N, F, M, L;
+ * see orvane_compile.h); naming any other gives ORVANE_BAD_FIELD_NAME. A
+ * failure to compile gives the compiler's status (ORVANE_TYPE_MISMATCH for a
+ * result that is not logical) and leaves the condition as it was. */
 int orvane_reader_where(orvane_reader* reader, const char* where, size_t where_length);
 /* Fills the columns with the values of a run of records: from
  * `first_record` on, records that the deletion mode `deleted`

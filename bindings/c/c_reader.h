@@ -21,8 +21,7 @@ int Fail(int status, std::string sentence);
 
 // Compiles the condition `text` over the fields of `table` into `code`
 // (a logical expression). Returns the compiler's status; `error` says why on
-// failure. The file of `table` is never opened by the calls: the expression
-// is compiled over a table of the same record layout made for the purpose.
+// failure.
 [[nodiscard]] int CompileWhere(const TableReader& table, const std::string& text,
                                std::string& code, std::string& error);
 
