@@ -289,7 +289,8 @@ enum {
   ORVANE_COLUMN_NUMBER = 0,    /* double; null: NaN. Fields of NUMBER, INTEGER, CURRENCY */
   ORVANE_COLUMN_INTEGER = 1,   /* int64_t; null: 0. Fields of INTEGER, and NUMBER from digits:
                                   digits that are no whole int64 give 0 and count as inexact */
-  ORVANE_COLUMN_DATE = 2,      /* int32_t days since 1970-01-01; null: 0. DATE, DATETIME (its day) */
+  ORVANE_COLUMN_DATE = 2,      /* int32_t days since 1970-01-01; null: 0. DATE, DATETIME (its
+                                  day) */
   ORVANE_COLUMN_DATETIME = 3,  /* int64_t milliseconds since 1970-01-01T00:00:00; null: INT64_MIN.
                                   DATETIME, DATE (its midnight) */
   ORVANE_COLUMN_LOGICAL = 4,   /* int8_t 1 or 0; null: 0. LOGICAL */

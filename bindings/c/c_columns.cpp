@@ -134,7 +134,9 @@ bool PutValue(orvane_column& column, size_t row, const FieldValue& value) {
       if (!DaysOf(value, whole)) return false;
       Put(column, row, whole * kMillisecondsPerDay + TimeOfDay(value));
       return true;
-    case ORVANE_COLUMN_LOGICAL: Put(column, row, static_cast<int8_t>(value.logical ? 1 : 0)); return true;
+    case ORVANE_COLUMN_LOGICAL:
+      Put(column, row, static_cast<int8_t>(value.logical ? 1 : 0));
+      return true;
   }
   return false;
 }

@@ -599,7 +599,8 @@ TEST(reader_where_filters_records) {
   PeopleRun run;
   size_t rows = 0;
   double next = 0;
-  CHECK_STATUS(orvane_reader_where(reader, LIT("AGE > 40 .AND. TRIM(NAME) <> \"MILLER\"")), ORVANE_OK);
+  CHECK_STATUS(orvane_reader_where(reader, LIT("AGE > 40 .AND. TRIM(NAME) <> \"MILLER\"")),
+               ORVANE_OK);
   SetUpRun(&run, sizeof run.text);
   CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_INCLUDE, &rows, &next), ORVANE_OK);
   CHECK(rows == 1 && run.numbers[0] == 3);

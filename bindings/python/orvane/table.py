@@ -350,7 +350,8 @@ class Table:
         return self.put_raw(0, self._record_bytes(values, None))
 
     def __setitem__(self, recno: int, values: Mapping[str, Any]) -> None:
-        """Rewrites the fields named in ``values`` of record ``recno``; the others keep their values."""
+        """Rewrites the fields named in ``values`` of record ``recno``; the
+        others keep their values."""
         self._writable()
         self.put_raw(recno, self._record_bytes(values, self.read_raw(recno)))
 
