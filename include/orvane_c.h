@@ -376,7 +376,8 @@ int orvane_reader_where(orvane_reader* reader, const char* where, size_t where_l
  * file, or, when `records` is not NULL, are the `records_length` bytes there
  * (whole records, as orvane_get_records gives them, the first numbered
  * `first_record`). `record_numbers` and `deleted_flags` (each may be NULL)
- * receive each row's record number and deletion mark; `*rows` the rows
+ * receive each row's record number (int64_t, unlike the double of a single
+ * record number: an array a language can take as it is) and deletion mark; `*rows` the rows
  * filled and `*next_record` the record to go on from (past the last: the
  * end was reached) — both on every path. The counts of each column's `out`
  * members cover the rows filled. A record whose text fits no TEXT column

@@ -583,13 +583,17 @@ TEST(reader_columns_decode_caller_records) {
   memcpy(records + kRecordLength + 1, "ZED       ", 10);
   PeopleRun run;
   SetUpRun(&run, sizeof run.text);
+  run.columns[0].form = ORVANE_COLUMN_TEXT_NUL;
   size_t rows = 0;
   double next = 0;
-  CHECK_STATUS(orvane_reader_columns(reader, 2, 3, ORVANE_DELETED_SKIP, records,
+  CHECK_STATUS(orvane_reader_columns(reader, 2, 3, ORVANE_DELETED_INCLUDE, records,
                                      2 * kRecordLength, run.columns, 4, run.numbers,
                                      run.deleted, &rows, &next),
                ORVANE_OK);
-  CHECK(rows == 1 && next == 4 && run.numbers[0] == 3 && memcmp(run.text, "ZED", 3) == 0);
+  /* Each name ends in a NUL, which the offsets count. */
+  CHECK(rows == 2 && next == 4 && run.numbers[1] == 3 && run.deleted[0] == 1);
+  CHECK(run.offsets[1] == 7 && run.offsets[2] == 11 && run.columns[0].text_length == 11);
+  CHECK(memcmp(run.text, "ABBOTT\0ZED\0", 11) == 0);
   CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
 }
 
@@ -641,6 +645,10 @@ TEST(reader_refuses_what_it_cannot_do) {
   CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_SKIP, &rows, &next),
                ORVANE_BAD_ARGUMENT);
   SetUpRun(&run, sizeof run.text);
+  run.columns[0].offsets = NULL; /* a text column needs its offsets */
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_SKIP, &rows, &next),
+               ORVANE_BAD_ARGUMENT);
+  SetUpRun(&run, sizeof run.text);
   run.columns[1].field = 9;
   CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_SKIP, &rows, &next),
                ORVANE_BAD_ARGUMENT);
@@ -652,6 +660,93 @@ TEST(reader_refuses_what_it_cannot_do) {
                                      NULL, &next),
                ORVANE_BAD_ARGUMENT);
   CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+}
+
+static void StoreLe(unsigned char* at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) at[i] = (unsigned char)(value >> (8 * i));
+}
+
+/* Writes VFP.DBF, a Visual FoxPro table of one record: COUNT I -7, STAMP T
+ * 2000-01-01 01:02:03.004, PRICE Y 12.3456, ODD N(5,0) "  1.5", RATIO B 2.5. */
+static void MakeVisualFoxPro(void) {
+  static const struct {
+    const char* name;
+    char type;
+    unsigned char length;
+  } kFields[] = {{"COUNT", 'I', 4}, {"STAMP", 'T', 8}, {"PRICE", 'Y', 8},
+                 {"ODD", 'N', 5}, {"RATIO", 'B', 8}};
+  enum { kFieldCount = 5, kHeader = 32 + 32 * kFieldCount + 1 + 263, kRecord = 1 + 33 };
+  unsigned char file[kHeader + kRecord + 1];
+  memset(file, 0, sizeof file);
+  file[0] = 0x30;
+  StoreLe(file + 4, 1, 4);
+  StoreLe(file + 8, kHeader, 2);
+  StoreLe(file + 10, kRecord, 2);
+  unsigned offset = 1;
+  for (int i = 0; i < kFieldCount; i++) {
+    unsigned char* field = file + 32 + 32 * i;
+    memcpy(field, kFields[i].name, strlen(kFields[i].name));
+    field[11] = (unsigned char)kFields[i].type;
+    StoreLe(field + 12, offset, 4);
+    field[16] = kFields[i].length;
+    offset += kFields[i].length;
+  }
+  file[32 + 32 * kFieldCount] = 0x0D;
+  unsigned char* record = file + kHeader;
+  record[0] = ' ';
+  StoreLe(record + 1, (uint64_t)(uint32_t)-7, 4);
+  StoreLe(record + 5, 2451545, 4);
+  StoreLe(record + 9, 3723004, 4);
+  StoreLe(record + 13, 123456, 8);
+  memcpy(record + 21, "  1.5", 5);
+  const double ratio = 2.5;
+  uint64_t bits = 0;
+  memcpy(&bits, &ratio, sizeof bits);
+  StoreLe(record + 26, bits, 8);
+  file[kHeader + kRecord] = 0x1A;
+  FILE* out = fopen("VFP.DBF", "wb");
+  CHECK(out != NULL && fwrite(file, 1, sizeof file, out) == sizeof file);
+  if (out != NULL) fclose(out);
+}
+
+TEST(reader_columns_hold_every_number_and_time_form) {
+  MakeVisualFoxPro();
+  orvane_reader* reader = NULL;
+  CHECK_STATUS(orvane_reader_open(LIT("VFP.DBF"), NULL, 0, &reader), ORVANE_OK);
+  int64_t count = 0, stamp = 0, odd = 0;
+  int32_t day = 0;
+  double price = 0, ratio = 0;
+  char price_text[16];
+  int64_t price_offsets[2];
+  orvane_column columns[7];
+  memset(columns, 0, sizeof columns);
+  const int16_t fields[7] = {1, 2, 2, 3, 3, 4, 5};
+  const int16_t forms[7] = {ORVANE_COLUMN_INTEGER, ORVANE_COLUMN_DATETIME, ORVANE_COLUMN_DATE,
+                            ORVANE_COLUMN_NUMBER, ORVANE_COLUMN_TEXT, ORVANE_COLUMN_INTEGER,
+                            ORVANE_COLUMN_NUMBER};
+  void* values[7] = {&count, &stamp, &day, &price, NULL, &odd, &ratio};
+  for (int i = 0; i < 7; i++) {
+    columns[i].field = fields[i];
+    columns[i].form = forms[i];
+    columns[i].values = values[i];
+  }
+  columns[4].text = price_text;
+  columns[4].text_capacity = sizeof price_text;
+  columns[4].offsets = price_offsets;
+  size_t rows = 0;
+  double next = 0;
+  CHECK_STATUS(orvane_reader_columns(reader, 1, 1, ORVANE_DELETED_SKIP, NULL, 0, columns, 7,
+                                     NULL, NULL, &rows, &next),
+               ORVANE_OK);
+  CHECK(rows == 1 && next == 2);
+  CHECK(count == -7 && day == 10957 && stamp == 10957LL * 86400000 + 3723004);
+  CHECK(price == 12.3456 && columns[4].text_length == 7 && memcmp(price_text, "12.3456", 7) == 0);
+  CHECK(columns[5].inexact == 1 && ratio == 2.5);
+  columns[5].form = ORVANE_COLUMN_LOGICAL; /* a number cannot be a logical */
+  CHECK_STATUS(orvane_reader_columns(reader, 1, 1, ORVANE_DELETED_SKIP, NULL, 0, columns, 7,
+                                     NULL, NULL, &rows, &next),
+               ORVANE_BAD_ARGUMENT);
   CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
 }
 
@@ -674,6 +769,8 @@ static const struct {
     {"reader_columns_decode_caller_records", reader_columns_decode_caller_records},
     {"reader_where_filters_records", reader_where_filters_records},
     {"reader_refuses_what_it_cannot_do", reader_refuses_what_it_cannot_do},
+    {"reader_columns_hold_every_number_and_time_form",
+     reader_columns_hold_every_number_and_time_form},
 };
 
 /* Runs the named test in a fresh temporary directory, removed afterwards. */
