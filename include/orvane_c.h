@@ -246,8 +246,9 @@ int orvane_eval_exp(const char* compiled, size_t compiled_length, double record_
  * interface hands out; free it with orvane_reader_close. The seventeen calls
  * never see it, and no file is opened for writing.
  *
- * A reader call that fails leaves a sentence saying what went wrong, which
- * orvane_reader_error gives until the next failure in the same thread. */
+ * orvane_reader_error gives the sentence saying why the last call of
+ * orvane_reader_open, _field, _records, _where or _columns in the same thread
+ * failed ("" when it succeeded or its status says all). */
 typedef struct orvane_reader orvane_reader;
 
 /* Which records a run of orvane_reader_columns takes by their deletion mark. */
@@ -335,8 +336,8 @@ int orvane_reader_open(const char* path, size_t path_length, const char* encodin
                        size_t encoding_length, orvane_reader** reader);
 /* Frees `*reader` and sets it to NULL; a NULL reader is left alone. */
 int orvane_reader_close(orvane_reader** reader);
-/* The sentence of the last reader call that failed in this thread ("" when
- * none has). */
+/* Why the last of orvane_reader_open, _field, _records, _where and _columns
+ * in this thread failed ("" when it succeeded or its status says all). */
 int orvane_reader_error(char* text, size_t text_capacity, size_t* text_length);
 /* The table's facts: its layout (2 for dBASE II, else 3), version byte,
  * records the file holds, fields, record length (deletion flag included) and

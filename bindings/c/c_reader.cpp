@@ -29,6 +29,8 @@ static_assert(std::size(kTexts) == ORVANE_READER_LAST_UPDATE + 1);
 
 }  // namespace
 
+void Begin() { last_error.clear(); }
+
 int Fail(int status, std::string sentence) {
   last_error = std::move(sentence);
   return status;
@@ -42,6 +44,7 @@ extern "C" {
 
 int orvane_reader_open(const char* path, size_t path_length, const char* encoding,
                        size_t encoding_length, orvane_reader** reader) {
+  Begin();
   if (!reader || !ValidIn(path, path_length) || !ValidIn(encoding, encoding_length)) {
     return ORVANE_BAD_ARGUMENT;
   }
@@ -108,6 +111,7 @@ int orvane_reader_field(const orvane_reader* reader, int16_t field_number, char*
                         size_t name_capacity, size_t* name_length, char* type,
                         int16_t* length, int16_t* decimals, int16_t* nullable,
                         int16_t* value_kind) {
+  Begin();
   const OutText name_out{name, name_capacity, name_length};
   if (!reader || !name_out.valid() || !type || !length || !decimals || !nullable ||
       !value_kind) {
@@ -130,6 +134,7 @@ int orvane_reader_field(const orvane_reader* reader, int16_t field_number, char*
 
 int orvane_reader_records(orvane_reader* reader, double first_record, size_t count,
                           char* records, size_t records_capacity, size_t* records_read) {
+  Begin();
   if (!reader || !records_read || (!records && records_capacity > 0)) return ORVANE_BAD_ARGUMENT;
   *records_read = 0;
   const size_t length = reader->table.record_length();
@@ -148,6 +153,7 @@ int orvane_reader_records(orvane_reader* reader, double first_record, size_t cou
 }
 
 int orvane_reader_where(orvane_reader* reader, const char* where, size_t where_length) {
+  Begin();
   if (!reader || !ValidIn(where, where_length)) return ORVANE_BAD_ARGUMENT;
   return Guard([&]() -> int {
     std::string code, error;
@@ -162,6 +168,7 @@ int orvane_reader_columns(orvane_reader* reader, double first_record, size_t cou
                           int16_t deleted, const char* records, size_t records_length,
                           orvane_column* columns, size_t column_count, int64_t* record_numbers,
                           int8_t* deleted_flags, size_t* rows, double* next_record) {
+  Begin();
   if (!reader || !rows || !next_record || (!columns && column_count > 0) ||
       (!records && records_length > 0)) {
     return ORVANE_BAD_ARGUMENT;

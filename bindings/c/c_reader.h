@@ -16,6 +16,8 @@ struct orvane_reader {
 
 namespace orvane::c_interface {
 
+// Forgets the thread's last failure, as a call that may fail begins.
+void Begin();
 // Keeps `sentence` as the thread's last failure and returns `status`.
 int Fail(int status, std::string sentence);
 

@@ -172,8 +172,12 @@ class Table:
     def _writable(self) -> int:
         if self._live():
             return self._handle
-        why = (f"a {self.kind} table, which this package reads but does not write"
-               if self._refusal else "opened read-only")
+        if self._refusal > 99:  # the calls' own refusal: a kind they do not write
+            why = f"a {self.kind} table, which this package reads but does not write"
+        elif self._refusal:
+            why = f"the file cannot be opened for writing ({_native.status_text(self._refusal)})"
+        else:
+            why = "opened read-only"
         raise error_for(self._refusal or _native.BAD_MODE, f"{self.path}: {why}")
 
     # --- structure -----------------------------------------------------------
