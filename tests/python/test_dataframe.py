@@ -4,6 +4,7 @@ columns, where, chunksize and the deletion modes, and the package without
 pandas."""
 import datetime
 import decimal
+import glob
 import math
 import os
 import subprocess
@@ -72,6 +73,23 @@ def test_frames_hold_what_dbfread_reads(written, name):
     theirs = pandas.DataFrame(iter(dbfread.DBF(path, encoding=code_page)))
     assert_frames_match(ours, theirs)
     assert list(ours.index) == [1, 3, 4, 5] and ours.index.name == "recno"
+
+
+# Tables that other software wrote and Debian packages ship, where installed.
+REAL_TABLES = sorted(glob.glob("/usr/lib/python3/dist-packages/*/datasets/*/*.dbf") +
+                     glob.glob("/usr/lib/R/site-library/*/shapes/*.dbf") +
+                     glob.glob("/usr/lib/R/site-library/*/extdata/*.dbf"))
+
+
+@pytest.mark.skipif(not REAL_TABLES, reason="no package with .dbf files installed")
+@pytest.mark.parametrize("path", REAL_TABLES)
+def test_real_tables_read_as_dbfread_reads_them(path):
+    with orvane.Table.open(path, read_only=True) as table:
+        records = [dict(r) for r in table]
+        encoding = table.encoding
+    theirs = dbfread.DBF(path, encoding=encoding)
+    assert_frames_match(orvane.read_dataframe(path), pandas.DataFrame(iter(theirs)))
+    assert records == [dict(r) for r in theirs]
 
 
 def test_dtypes_follow_the_field_types(written):
