@@ -5,8 +5,8 @@
 // this file only puts them in the form a column asks for.
 #include <charconv>
 #include <chrono>
-#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>

@@ -2,9 +2,12 @@
 // pointers, asks the reader (orvane_reader.h) and hands the answer back under
 // the buffer rules of orvane_c.h. Filling columns is c_columns.cpp's
 // business, compiling a condition c_where.cpp's.
-#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "c_buffers.h"
 #include "c_reader.h"

@@ -86,10 +86,14 @@ class _Columns:
         self.forms[i] = _native.COLUMN_NUMBER
 
     def trimmed(self) -> None:
+        """Cuts the arrays to the rows filled; copies them when skipped
+        records left most of the room unused, so that it is freed."""
         rows = self.rows
-        self.values = [v[:rows] for v in self.values]
-        self.nulls = [n[:rows] for n in self.nulls]
-        self.index = self.index[:rows]
+        cut = (lambda a: a[:rows].copy()) if rows < len(self.index) // 2 else \
+            (lambda a: a[:rows])
+        self.values = list(map(cut, self.values))
+        self.nulls = list(map(cut, self.nulls))
+        self.index = cut(self.index)
 
 
 def _read(table, plans: List[FieldPlan], forms: List[int], first: int, limit: int,
