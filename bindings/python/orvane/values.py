@@ -110,7 +110,10 @@ def column_values(run: ColumnRun, index: int, plan: FieldPlan) -> list:
         return _with_nulls(values, nulls)
     values = _numbers(arrays.values, form, run.rows)
     if form == _native.COLUMN_DATE:
-        values = list(map(_date, values))
+        try:  # the common case: every day made a date before
+            values = list(map(_days.__getitem__, values))
+        except KeyError:
+            values = list(map(_date, values))
     elif form == _native.COLUMN_DATETIME:
         values = [None if null else _EPOCH + datetime.timedelta(milliseconds=ms)
                   for ms, null in zip(values, nulls)]
