@@ -118,8 +118,9 @@ class TableReader {
   std::string last_update() const;          // YYYYMMDD from the header's date bytes
   uint8_t language_driver() const;          // byte 29 (0 in the dBASE II layout)
   // The code page the text is read in (an iconv name such as "CP1252" or
-  // "UTF-8"), where that came from, and, when the bytes contradicted a label
-  // and were believed, a sentence saying so ("" otherwise).
+  // "UTF-8"), where that came from, and a sentence when a clue was set aside
+  // ("" otherwise): the bytes contradicted a label and were believed, or the
+  // .cpg file named no code page and was ignored.
   const std::string& code_page() const;
   CodePageSource code_page_source() const;
   const std::string& code_page_note() const;

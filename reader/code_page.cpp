@@ -59,7 +59,13 @@ std::string Squeezed(std::string_view name) {
   return out;
 }
 
+// Without the byte order mark some editors start a file with, and without
+// blanks and line ends around the name.
 std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
   constexpr std::string_view kBlank(" \t\r\n\0", 5);
   const size_t first = text.find_first_not_of(kBlank);
   if (first == std::string_view::npos) return {};
@@ -78,6 +84,16 @@ std::string NumberedPage(const std::string& squeezed) {
     return "CP" + std::to_string(number);
   }
   return "";
+}
+
+// `text` for a message: at most 32 bytes, in quotes, bytes that are not
+// printable ASCII as '?'.
+std::string Quoted(std::string_view text) {
+  constexpr size_t kMostShown = 32;
+  text = Trimmed(text);
+  std::string out = "\"";
+  for (const char c : text.substr(0, kMostShown)) out += c >= 0x20 && c < 0x7F ? c : '?';
+  return out + (text.size() > kMostShown ? "...\"" : "\"");
 }
 
 bool IsUtf8(const std::string& name) { return Squeezed(name) == "UTF8"; }
@@ -225,21 +241,25 @@ Status ChooseCodePage(const CodePageClues& clues, CodePageChoice& choice, std::s
     choice.name = std::move(name);
     choice.source = source;
   };
+  std::string ignored;  // what is said of a .cpg file naming no code page
   if (clues.cpg) {
     std::string name = CodePageName(*clues.cpg);
     if (!name.empty()) {
       labelled(std::move(name), CodePageSource::kCpgFile, "the .cpg file");
       return kOk;
     }
+    ignored = "the .cpg file's text " + Quoted(*clues.cpg) + " names no code page; ignored";
   }
   if (const char* page = CodePageOf(clues.language_driver); *page != '\0') {
     char label[48];
     std::snprintf(label, sizeof label, "the language driver 0x%02X", clues.language_driver);
     labelled(page, CodePageSource::kLanguageDriver, label);
-    return kOk;
+  } else {
+    choice.source =
+        clues.evidence.valid_utf8 ? CodePageSource::kContent : CodePageSource::kDefault;
+    choice.name = clues.evidence.valid_utf8 ? kUtf8 : kDefaultPage;
   }
-  choice.source = clues.evidence.valid_utf8 ? CodePageSource::kContent : CodePageSource::kDefault;
-  choice.name = clues.evidence.valid_utf8 ? kUtf8 : kDefaultPage;
+  if (!ignored.empty()) choice.note = choice.note.empty() ? ignored : ignored + "; " + choice.note;
   return kOk;
 }
 

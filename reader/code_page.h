@@ -19,7 +19,8 @@ namespace orvane::reader {
 // The iconv name for what a person or a .cpg file calls a code page: any
 // name iconv knows, bare numbers ("1252" -> "CP1252", "65001" -> "UTF-8"),
 // and the forms map software writes in .cpg files ("ANSI 1251", "88591",
-// "OEM", "UTF8"). "" when it names none.
+// "OEM", "UTF8"), a byte order mark, blanks and line ends around the name
+// ignored. "" when it names none.
 std::string CodePageName(std::string_view name);
 
 // What the table's text shows: whether it has bytes above 0x7F, and whether
@@ -42,7 +43,7 @@ struct CodePageClues {
 struct CodePageChoice {
   std::string name;  // an iconv name
   CodePageSource source = CodePageSource::kDefault;
-  std::string note;  // why a label was not believed, or ""
+  std::string note;  // why a label was not believed or a .cpg file ignored, or ""
 };
 
 // Decides the code page. kBadMode, with `error` saying so, when the caller's

@@ -1,7 +1,7 @@
-// The foreign reader against independent software used as a black box:
+// The reader against independent software used as a black box:
 // python3-dbf writes FoxPro 2, Visual FoxPro and dBASE III (F field, memo) tables
 // with their memo files, and every value the reader gives must be the value
-// dbfread gives on the same file (foreign_tables.py).
+// dbfread gives on the same file (peer_tables.py).
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -16,7 +16,7 @@
 namespace orvane::testing {
 namespace {
 
-std::string Script() { return std::string(ORVANE_FOREIGN_SCRIPTS "/foreign_tables.py"); }
+std::string Script() { return std::string(ORVANE_READER_SCRIPTS "/peer_tables.py"); }
 
 std::string Escaped(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
@@ -40,7 +40,7 @@ std::string Shortest(double number) {
   return std::string(text, result.ptr);
 }
 
-// A value written as foreign_tables.py writes dbfread's.
+// A value written as peer_tables.py writes dbfread's.
 std::string Canonical(const FieldValue& value) {
   static const char kHex[] = "0123456789abcdef";
   switch (value.kind) {
@@ -87,9 +87,9 @@ std::string OurDump(const std::string& path) {
   return lines[0] + lines[1];
 }
 
-class ForeignPeerTest : public EngineTest {};
+class PeerTablesTest : public EngineTest {};
 
-TEST_F(ForeignPeerTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
+TEST_F(PeerTablesTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
   RunCommand("/usr/bin/python3 " + Script() + " write " + dir().string());
   const std::pair<const char*, TableKind> tables[] = {
       {"fox.dbf", TableKind::kFoxPro2Memo},

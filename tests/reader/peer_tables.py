@@ -1,12 +1,12 @@
 #!/usr/bin/python3
 """Writes the family's other table kinds with python3-dbf, and dumps any table
-as dbfread reads it, for the foreign-reader tests to compare against.
+as dbfread reads it, for the reader tests to compare against.
 
-    foreign_tables.py write DIR    writes fox.dbf (FoxPro 2, .fpt memo),
+    peer_tables.py write DIR    writes fox.dbf (FoxPro 2, .fpt memo),
                                    vfp.dbf (Visual FoxPro, .fpt memo),
                                    gis.dbf (dBASE III with F fields) and
                                    memo3.dbf (dBASE III, .dbt memo) in DIR
-    foreign_tables.py dump PATH    one line per record: deleted flag, then
+    peer_tables.py dump PATH    one line per record: deleted flag, then
                                    FIELD=VALUE for each field, tab-separated
 
 VALUE is canonical so a C++ test can write the same text: null, true, false,

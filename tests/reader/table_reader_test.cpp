@@ -1,4 +1,4 @@
-// The foreign reader on hand-made files: every version byte it knows, every
+// The reader on hand-made files: every version byte it knows, every
 // field type, the memo layouts, the language driver, and damaged headers,
 // records and memo blocks, each refused with a sentence and never read past.
 #include <gtest/gtest.h>
@@ -9,12 +9,12 @@
 
 #include "orvane.h"
 #include "orvane_reader.h"
-#include "tests/reader/foreign_builder.h"
+#include "tests/reader/table_builder.h"
 
 namespace orvane::testing {
 namespace {
 
-class ForeignReaderTest : public EngineTest {
+class TableReaderTest : public EngineTest {
  protected:
   std::string Put(const std::string& name, const Bytes& bytes) {
     WriteFile(dir() / name, bytes);
@@ -63,7 +63,7 @@ struct KindCase {
   const char* name;
 };
 
-TEST_F(ForeignReaderTest, EveryVersionByteOpensAsItsKind) {
+TEST_F(TableReaderTest, EveryVersionByteOpensAsItsKind) {
   const KindCase cases[] = {
       {0x03, TableKind::kDbase3, "dBASE III"},
       {0x83, TableKind::kDbase3Memo, "dBASE III with memo"},
@@ -101,7 +101,7 @@ TEST_F(ForeignReaderTest, EveryVersionByteOpensAsItsKind) {
 }
 
 // The calls go on refusing these kinds: the reader is beside them, not in them.
-TEST_F(ForeignReaderTest, OpenDbfStillRefusesTableKinds) {
+TEST_F(TableReaderTest, OpenDbfStillRefusesTableKinds) {
   for (int version : {0x30, 0x31, 0x32, 0x43, 0x8B, 0xCB, 0xF5, 0xFB}) {
     SCOPED_TRACE(version);
     Put("REFUSED.DBF", BuildTable(Simple(static_cast<uint8_t>(version))));
@@ -129,7 +129,7 @@ struct TypeCase {
   double number;
 };
 
-TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
+TEST_F(TableReaderTest, EachFieldTypeDecodes) {
   const TypeCase cases[] = {
       {"text", {"C", 'C', 5}, "ab c ", ValueKind::kText, "ab c ", 0},
       {"number", {"N", 'N', 8, 3}, "  -1.250", ValueKind::kNumber, "-1.250", -1.25},
@@ -194,7 +194,7 @@ TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
   }
 }
 
-TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
+TEST_F(TableReaderTest, LogicalLettersReadAsTrueOrFalse) {
   const std::pair<char, bool> cases[] = {{'T', true}, {'t', true}, {'Y', true}, {'y', true},
                                          {'F', false}, {'f', false}, {'N', false}, {'n', false}};
   TableSpec shape;
@@ -210,7 +210,7 @@ TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
 }
 
 // In Visual FoxPro B is a double; in a dBASE table it is a binary memo.
-TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
+TEST_F(TableReaderTest, BIsADoubleOnlyInVisualFoxPro) {
   std::vector<uint32_t> blocks;
   TableSpec shape;
   shape.version = 0x8B;
@@ -225,7 +225,7 @@ TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
 
 // _NullFlags is hidden; its bits say which nullable fields are null and
 // which varchar fields are shorter than their length.
-TEST_F(ForeignReaderTest, NullFlagsMarkNullsAndShortVarchars) {
+TEST_F(TableReaderTest, NullFlagsMarkNullsAndShortVarchars) {
   TableSpec shape;
   shape.version = 0x32;
   shape.back_link = 263;
@@ -258,7 +258,7 @@ struct MemoCase {
   uint8_t pointer_length;
 };
 
-TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
+TEST_F(TableReaderTest, MemoTextComesFromTheFileBeside) {
   const std::vector<std::string> memos = {"short", std::string(1500, 'm') + "\r\nend", "third"};
   const MemoCase cases[] = {
       {"Visual FoxPro", 0x30, "fpt", 4},
@@ -298,7 +298,7 @@ TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
   }
 }
 
-TEST_F(ForeignReaderTest, AMissingMemoFileGivesTheBlockNumber) {
+TEST_F(TableReaderTest, AMissingMemoFileGivesTheBlockNumber) {
   TableSpec shape;
   shape.version = 0xF5;
   shape.fields = {kName, {"NOTES", 'M', 10}};
@@ -317,7 +317,7 @@ struct MemoDamageCase {
   const char* message;
 };
 
-TEST_F(ForeignReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
+TEST_F(TableReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
   std::vector<uint32_t> blocks;
   const Bytes sound = BuildFpt({"hello"}, 64, blocks);
   Bytes long_length = sound;
@@ -357,7 +357,7 @@ TEST_F(ForeignReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
   }
 }
 
-TEST_F(ForeignReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
+TEST_F(TableReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
   std::vector<uint32_t> blocks;
   Bytes memo = BuildDbt4({"text"}, 512, blocks);
   memo[512 + 4] = 3;  // less than the block's own 8-byte header
@@ -377,7 +377,7 @@ TEST_F(ForeignReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
 }
 
 // A dBASE III memo with no end byte runs to the end of the file, no further.
-TEST_F(ForeignReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
+TEST_F(TableReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
   Bytes memo(512, 0);
   for (char c : std::string(700, 'q')) memo.push_back(static_cast<uint8_t>(c));
   WriteFile(dir() / "OPEN.DBT", memo);
@@ -389,7 +389,7 @@ TEST_F(ForeignReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
   EXPECT_EQ(ValueOf(table, 1, 1).text, std::string(700, 'q'));
 }
 
-TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
+TEST_F(TableReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
   TableSpec shape;
   shape.version = 0xF5;
   shape.fields = {{"NOTES", 'M', 10}};
@@ -403,7 +403,7 @@ TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
   EXPECT_EQ(value.text, shape.records[0].substr(1));
 }
 
-TEST_F(ForeignReaderTest, LanguageDriverNamesTheCodePage) {
+TEST_F(TableReaderTest, LanguageDriverNamesTheCodePage) {
   const std::pair<uint8_t, const char*> cases[] = {
       {0x01, "CP437"}, {0x02, "CP850"}, {0x03, "CP1252"}, {0x57, "CP1252"},
       {0x64, "CP852"}, {0xC9, "CP1251"}, {0x00, "UTF-8"}, {0xEE, "UTF-8"}};
@@ -416,7 +416,7 @@ TEST_F(ForeignReaderTest, LanguageDriverNamesTheCodePage) {
   }
 }
 
-TEST_F(ForeignReaderTest, LastUpdateReadsBothCenturies) {
+TEST_F(TableReaderTest, LastUpdateReadsBothCenturies) {
   const std::tuple<uint8_t, const char*> cases[] = {{126, "20261212"}, {26, "20261212"},
                                                     {99, "19991212"}, {105, "20051212"}};
   for (const auto& [year, text] : cases) {
@@ -428,7 +428,7 @@ TEST_F(ForeignReaderTest, LastUpdateReadsBothCenturies) {
 }
 
 // A field list ended by 0x0A, as after a line-end conversion, is read.
-TEST_F(ForeignReaderTest, LineFeedEndsTheFieldList) {
+TEST_F(TableReaderTest, LineFeedEndsTheFieldList) {
   TableSpec shape = Simple(0x03);
   shape.fields[1].type = 'F';
   shape.terminator = 0x0A;
@@ -438,7 +438,7 @@ TEST_F(ForeignReaderTest, LineFeedEndsTheFieldList) {
 }
 
 // More than 128 fields: a header past the calls' limit, as GIS software writes.
-TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
+TEST_F(TableReaderTest, ManyFieldsInALongHeader) {
   TableSpec shape;
   shape.version = 0x03;
   std::string record = " ";
@@ -455,7 +455,7 @@ TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
   EXPECT_EQ(ValueOf(table, 1, 282).number, 381);
 }
 
-TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
+TEST_F(TableReaderTest, RecordsPastTheFileEndAreNotCounted) {
   TableSpec shape = Simple(0xF5);
   Bytes bytes = BuildTable(shape);
   PutU32(bytes, 4, 1000000);  // claims far more records than the file holds
@@ -470,7 +470,7 @@ TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
   EXPECT_EQ(cut.record_count(), 1u);
 }
 
-TEST_F(ForeignReaderTest, ManyRecordsReadAcrossRuns) {
+TEST_F(TableReaderTest, ManyRecordsReadAcrossRuns) {
   TableSpec shape;
   shape.version = 0x30;
   shape.back_link = 263;
@@ -500,7 +500,7 @@ TEST_F(ForeignReaderTest, ManyRecordsReadAcrossRuns) {
   EXPECT_EQ(range.status(), kOk);
 }
 
-TEST_F(ForeignReaderTest, BadFieldsAreStatuses) {
+TEST_F(TableReaderTest, BadFieldsAreStatuses) {
   TableReader table = OpenOk(Put("S.DBF", BuildTable(Simple(0xF5))));
   Record record;
   FieldValue value;
@@ -517,7 +517,7 @@ TEST_F(ForeignReaderTest, BadFieldsAreStatuses) {
 }
 
 // A record keeps its bytes and its memo file after the table is gone.
-TEST_F(ForeignReaderTest, RecordsOutliveTheirTable) {
+TEST_F(TableReaderTest, RecordsOutliveTheirTable) {
   std::vector<uint32_t> blocks;
   Put("KEEP.FPT", BuildFpt({"kept"}, 64, blocks));
   TableSpec shape;
@@ -535,7 +535,7 @@ TEST_F(ForeignReaderTest, RecordsOutliveTheirTable) {
   EXPECT_EQ(value.text, "kept");
 }
 
-TEST_F(ForeignReaderTest, MissingFileAndDirectoryAreStatuses) {
+TEST_F(TableReaderTest, MissingFileAndDirectoryAreStatuses) {
   TableReader table;
   EXPECT_EQ(table.Open((dir() / "NONE.DBF").string()), kDosFileNotFound);
   EXPECT_FALSE(table.error().empty());
@@ -554,7 +554,7 @@ Bytes Patched(const TableSpec& shape, size_t at, std::initializer_list<uint8_t> 
   return bytes;
 }
 
-TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
+TEST_F(TableReaderTest, DamagedHeadersAreRefusedWithASentence) {
   const TableSpec fox = Simple(0xF5);
   const Bytes sound = BuildTable(fox);
   const uint16_t header = U16At(sound, 8);
@@ -596,7 +596,7 @@ TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
   }
 }
 
-TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
+TEST_F(TableReaderTest, AnUnknownVersionByteIsABadType) {
   for (uint8_t version : {uint8_t{0x00}, uint8_t{0x04}, uint8_t{0x8C}, uint8_t{0xFF}}) {
     TableReader table;
     EXPECT_EQ(table.Open(Put("ODD.DBF", Patched(Simple(0xF5), 0, {version}))), kBadType);
@@ -611,8 +611,8 @@ TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
   EXPECT_EQ(table.error(), "the file is empty");
 }
 
-// The typed reads the C++ layer's Record offers, over the foreign types.
-TEST_F(ForeignReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
+// The typed reads the C++ layer's Record offers, over every type.
+TEST_F(TableReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
   std::vector<uint32_t> blocks;
   Put("TYPED.FPT", BuildFpt({"memo text  "}, 64, blocks));
   TableSpec shape;
@@ -655,7 +655,7 @@ TEST_F(ForeignReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
 }
 
 // Every prefix of a sound table with a memo opens or is refused; none is read past.
-TEST_F(ForeignReaderTest, EveryCutOfATableIsSafe) {
+TEST_F(TableReaderTest, EveryCutOfATableIsSafe) {
   std::vector<uint32_t> blocks;
   const Bytes memo = BuildFpt({"one", "two"}, 64, blocks);
   TableSpec shape;

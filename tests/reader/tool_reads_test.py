@@ -18,7 +18,7 @@ import dbfread
 import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
-import foreign_tables  # noqa: E402
+import peer_tables  # noqa: E402
 
 ORVANE = os.environ.get('ORVANE', 'orvane')
 
@@ -67,7 +67,7 @@ def fpt(memos, block_size=64):
 @pytest.fixture(scope='module')
 def written(tmp_path_factory):
     directory = tmp_path_factory.mktemp('written')
-    foreign_tables.write(str(directory))
+    peer_tables.write(str(directory))
     return directory
 
 
@@ -136,7 +136,7 @@ def test_where_over_a_type_the_language_lacks_is_refused(written):
     assert b'--where knows fields of types C, N, F, L, D and I' in result.stderr
 
 
-def test_order_is_refused_for_foreign_tables(written):
+def test_order_is_refused_for_peer_tables(written):
     result = run('cat', str(written / 'vfp.dbf'), '--order', 'X.NDX')
     assert result.returncode == 2
     assert b'--order needs a table the calls open; this is a Visual FoxPro table' in result.stderr
