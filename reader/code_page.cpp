@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 
 #include "table_kinds.h"
@@ -327,3 +328,15 @@ bool CopyUtf8(std::string_view bytes, std::string& out) {
 }
 
 }  // namespace orvane::reader
+
+namespace orvane {
+
+const char* CodePageSourceName(CodePageSource source) {
+  // Indexed by CodePageSource.
+  static constexpr const char* kNames[] = {"option", "cpg file", "language driver", "content",
+                                           "default"};
+  static_assert(std::size(kNames) == static_cast<size_t>(CodePageSource::kDefault) + 1);
+  return kNames[static_cast<size_t>(source)];
+}
+
+}  // namespace orvane

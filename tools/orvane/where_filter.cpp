@@ -1,5 +1,5 @@
-// ForeignWhere: the scratch layout, its table, and the copy of each record.
-#include "foreign_where.h"
+// WhereFilter: the scratch layout, its table, and the copy of each record.
+#include "where_filter.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,24 +64,24 @@ std::optional<fs::path> MakePrivateDirectory() {
 
 }  // namespace
 
-ForeignWhere::ForeignWhere(std::string path, fs::path dir)
+WhereFilter::WhereFilter(std::string path, fs::path dir)
     : path_(std::move(path)), dir_(std::move(dir)) {}
 
-ForeignWhere::~ForeignWhere() {
+WhereFilter::~WhereFilter() {
   expression_.reset();
   if (scratch_) (void)scratch_->Close();
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
 }
 
-std::unique_ptr<ForeignWhere> ForeignWhere::Make(const std::string& path, const TableReader& table,
+std::unique_ptr<WhereFilter> WhereFilter::Make(const std::string& path, const TableReader& table,
                                                  const std::string& text) {
   const std::optional<fs::path> dir = MakePrivateDirectory();
   if (!dir) {
     ReportError(path, "--where needs a temporary directory, and none could be made");
     return nullptr;
   }
-  std::unique_ptr<ForeignWhere> where(new ForeignWhere(path, *dir));
+  std::unique_ptr<WhereFilter> where(new WhereFilter(path, *dir));
   std::vector<FieldSpec> definitions;
   int16_t length = 1;
   for (const Field& field : table.fields()) {
@@ -118,7 +118,7 @@ std::unique_ptr<ForeignWhere> ForeignWhere::Make(const std::string& path, const 
   return where;
 }
 
-std::optional<bool> ForeignWhere::Test(const Record& record) {
+std::optional<bool> WhereFilter::Test(const Record& record) {
   std::string& bytes = record_.bytes();
   record_.set_number(record.number());
   bytes[0] = record.deleted() ? '*' : ' ';

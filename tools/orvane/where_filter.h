@@ -1,10 +1,10 @@
-// --where over a foreign table. The expression compiler works over a table
-// the calls have open, so the fields the expression language knows (C, N,
-// F, L, D, and I as a number) are laid out again in a scratch dBASE III
-// table in a private temporary directory, removed afterwards; each foreign
-// record is copied into that layout and the compiled expression tested on it.
-#ifndef ORVANE_TOOLS_ORVANE_FOREIGN_WHERE_H_
-#define ORVANE_TOOLS_ORVANE_FOREIGN_WHERE_H_
+// --where over any table the reader opens. The expression compiler works over
+// a table the calls have open, so the fields the expression language knows (C,
+// N, F, L, D, and I as a number) are laid out again in a scratch dBASE III
+// table in a private temporary directory, removed afterwards; each record is
+// copied into that layout and the compiled expression tested on it.
+#ifndef ORVANE_TOOLS_ORVANE_WHERE_FILTER_H_
+#define ORVANE_TOOLS_ORVANE_WHERE_FILTER_H_
 
 #include <filesystem>
 #include <memory>
@@ -17,15 +17,15 @@
 
 namespace orvane::tool {
 
-class ForeignWhere {
+class WhereFilter {
  public:
   // Compiles `text` over `table`'s fields; reports the problem as about
   // `path` and gives nullptr when it cannot.
-  static std::unique_ptr<ForeignWhere> Make(const std::string& path, const TableReader& table,
+  static std::unique_ptr<WhereFilter> Make(const std::string& path, const TableReader& table,
                                             const std::string& text);
-  ~ForeignWhere();
-  ForeignWhere(const ForeignWhere&) = delete;
-  ForeignWhere& operator=(const ForeignWhere&) = delete;
+  ~WhereFilter();
+  WhereFilter(const WhereFilter&) = delete;
+  WhereFilter& operator=(const WhereFilter&) = delete;
 
   // Whether `record` passes; nullopt after a failure, which it has reported.
   std::optional<bool> Test(const Record& record);
@@ -39,7 +39,7 @@ class ForeignWhere {
     bool integer;     // an I field, written as digits
   };
 
-  ForeignWhere(std::string path, std::filesystem::path dir);
+  WhereFilter(std::string path, std::filesystem::path dir);
 
   std::string path_;
   std::filesystem::path dir_;
@@ -52,4 +52,4 @@ class ForeignWhere {
 
 }  // namespace orvane::tool
 
-#endif  // ORVANE_TOOLS_ORVANE_FOREIGN_WHERE_H_
+#endif  // ORVANE_TOOLS_ORVANE_WHERE_FILTER_H_
