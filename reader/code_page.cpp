@@ -155,6 +155,10 @@ bool Convert(iconv_t handle, std::string_view bytes, std::string& out) {
     --in_left;
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
   }
+  char* to = buffer;  // what a stateful page held back to the end
+  size_t to_left = sizeof buffer;
+  iconv(handle, nullptr, nullptr, &to, &to_left);
+  out.append(buffer, static_cast<size_t>(to - buffer));
   return clean;
 }
 
@@ -177,6 +181,9 @@ std::shared_ptr<const std::array<std::string, 256>> ByteTable(const std::string&
       if (errno == EINVAL) return nullptr;  // a lead byte: a multi-byte page
       continue;                             // no character: stays empty
     }
+    // Pages with combining marks (CP1255, CP1258) hold a letter back until
+    // they know whether a mark follows: ask for it.
+    iconv(static_cast<iconv_t>(handle.get()), nullptr, nullptr, &to, &to_left);
     (*table)[byte].assign(buffer, static_cast<size_t>(to - buffer));
   }
   return table;

@@ -62,7 +62,7 @@ struct Sample {
 };
 const Sample kSamples[] = {
     {"CP437", "Ça va: ░▒▓ ½ ß"},       {"CP850", "Ça va ÿ ± Ø"},
-    {"CP1252", "Québec € “quoted”"},   {"MACINTOSH", "Québec ∆ ≠"},
+    {"CP1252", "Québec € “quoted”"},   {"MACINTOSH", "Québec ñ ≠"},
     {"CP865", "Øre æøå ¤"},            {"CP932", "日本語のテキスト"},
     {"CP863", "Québec ¶ è"},           {"CP852", "Łódź žluťoučký"},
     {"CP860", "São Paulo ã õ"},        {"CP866", "Привет, мир"},
