@@ -194,6 +194,57 @@ TEST_F(TableReaderTest, EachFieldTypeDecodes) {
   }
 }
 
+// The types Visual FoxPro brought are read as their types in the other
+// versions too, where writers put them with their own lengths (a currency
+// field in a table with version byte 0x03 is a currency, not eight bytes).
+TEST_F(TableReaderTest, FieldTypesReadAsTheirTypesInEveryVersion) {
+  struct VersionCase {
+    uint8_t version;
+    FieldSpecRaw field;
+    std::string bytes;
+    ValueKind kind;
+    std::string text;
+    double number;
+  };
+  const std::vector<VersionCase> cases = {
+      {0x03, {"Y", 'Y', 8}, Le64(123456), ValueKind::kCurrency, "12.3456", 12.3456},
+      {0x83, {"Y", 'Y', 8}, Le64(static_cast<uint64_t>(-5)), ValueKind::kCurrency, "-0.0005",
+       -0.0005},
+      {0xF5, {"Y", 'Y', 8}, Le64(70000), ValueKind::kCurrency, "7", 7},
+      {0x03, {"I", 'I', 4}, Le32(0xFFFFFFF9u), ValueKind::kInteger, "", -7},
+      {0x8B, {"I", 'I', 4}, Le32(2147483647u), ValueKind::kInteger, "", 2147483647},
+      {0xFB, {"I", 'I', 4}, Le32(0x80000000u), ValueKind::kInteger, "", -2147483648.0},
+      {0x03, {"T", 'T', 8}, Le32(2458851) + Le32(11045000), ValueKind::kDateTime,
+       "2020-01-02T03:04:05", 0},
+      {0xF5, {"T", 'T', 8}, Le32(2451545) + Le32(0), ValueKind::kDateTime,
+       "2000-01-01T00:00:00", 0},
+      {0x43, {"F", 'F', 6, 2}, "  1.25", ValueKind::kNumber, "1.25", 1.25},
+      // Another writer's use of a letter, with a length its type cannot have: kept as text.
+      {0x03, {"Y", 'Y', 5}, "12.50", ValueKind::kText, "12.50", 0},
+      {0x03, {"I", 'I', 6}, "   -12", ValueKind::kText, "   -12", 0},
+      {0x03, {"V", 'V', 3}, "abc", ValueKind::kText, "abc", 0},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(std::string(1, c.field.type) + " in version " + std::to_string(c.version));
+    TableSpec shape;
+    shape.version = c.version;
+    shape.fields = {c.field};
+    shape.records = {" " + c.bytes};
+    ASSERT_EQ(c.bytes.size(), c.field.length);
+    TableReader table = OpenOk(Put("TYPES.DBF", BuildTable(shape)));
+    const FieldValue value = ValueOf(table, 1, 1);
+    EXPECT_EQ(value.kind, c.kind);
+    if (c.kind == ValueKind::kInteger) {
+      EXPECT_EQ(value.integer, static_cast<int64_t>(c.number));
+    } else {
+      EXPECT_EQ(value.text, c.text);
+    }
+    if (c.number != 0) {
+      EXPECT_DOUBLE_EQ(value.number, c.number);
+    }
+  }
+}
+
 TEST_F(TableReaderTest, LogicalLettersReadAsTrueOrFalse) {
   const std::pair<char, bool> cases[] = {{'T', true}, {'t', true}, {'Y', true}, {'y', true},
                                          {'F', false}, {'f', false}, {'N', false}, {'n', false}};
@@ -308,6 +359,58 @@ TEST_F(TableReaderTest, AMissingMemoFileGivesTheBlockNumber) {
   const FieldValue value = ValueOf(table, 1, 2);
   EXPECT_EQ(value.kind, ValueKind::kMemoMissing);
   EXPECT_EQ(value.integer, 17);
+}
+
+// For every memo kind: no memo file beside the table, or a block past the
+// memo file's end, gives kMemoMissing with the block number, never a failed read.
+TEST_F(TableReaderTest, AMissingMemoIsMissingInEveryMemoKind) {
+  const MemoCase cases[] = {
+      {"Visual FoxPro", 0x30, "FPT", 4},
+      {"FoxPro 2", 0xF5, "fpt", 10},
+      {"FoxBASE", 0xFB, "fpt", 10},
+      {"dBASE III", 0x83, "DBT", 10},
+      {"dBASE IV", 0x8B, "dbt", 10},
+      {"dBASE IV, its binary memo", 0xCB, "dbt", 10},
+  };
+  for (const MemoCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir() / "memo");
+    std::filesystem::create_directory(dir() / "memo");
+    const bool fox = std::string(c.extension) == "FPT" || std::string(c.extension) == "fpt";
+    std::vector<uint32_t> blocks;
+    const Bytes memo = fox ? BuildFpt({"there"}, 64, blocks)
+                       : c.version == 0x83 ? BuildDbt3({"there"}, blocks)
+                                           : BuildDbt4({"there"}, 512, blocks);
+    const auto pointer = [&](uint32_t block) {
+      return c.pointer_length == 4 ? Le32(block) : Digits10(block);
+    };
+    TableSpec shape;
+    shape.version = c.version;
+    shape.back_link = c.version == 0x30 ? 263 : 0;
+    shape.fields = {{"NOTES", c.version == 0xCB ? 'B' : 'M', c.pointer_length}};
+    shape.records = {" " + pointer(blocks[0]), " " + pointer(900)};
+    const std::string path = (dir() / "memo" / "Book.dbf").string();
+    WriteFile(path, BuildTable(shape));
+    TableReader alone = OpenOk(path);  // no memo file yet
+    EXPECT_EQ(alone.memo(), MemoState::kMissing);
+    EXPECT_EQ(ValueOf(alone, 1, 1).kind, ValueKind::kMemoMissing);
+    EXPECT_EQ(ValueOf(alone, 1, 1).integer, blocks[0]);
+
+    WriteFile(dir() / "memo" / (std::string("Book.") + c.extension), memo);
+    TableReader table = OpenOk(path);
+    EXPECT_EQ(table.memo(), MemoState::kPresent);
+    const FieldValue there = ValueOf(table, 1, 1);
+    EXPECT_EQ(there.kind, c.version == 0xCB ? ValueKind::kBinary : ValueKind::kMemo);
+    EXPECT_EQ(there.text, "there");
+    Record record;
+    ASSERT_EQ(table.ReadInto(2, record), kOk);
+    FieldValue past;
+    std::string error;
+    EXPECT_EQ(record.Value(1, past, &error), kOk);
+    EXPECT_EQ(past.kind, ValueKind::kMemoMissing);
+    EXPECT_EQ(past.integer, 900);
+    EXPECT_NE(error.find("block 900 lies past the end"), std::string::npos) << error;
+  }
 }
 
 struct MemoDamageCase {
