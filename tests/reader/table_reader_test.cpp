@@ -540,6 +540,119 @@ TEST_F(TableReaderTest, LineFeedEndsTheFieldList) {
   EXPECT_EQ(ValueOf(table, 1, 4).text, "19620314");
 }
 
+// Headers as other writers leave them: the field list ended by its
+// terminator, by a line feed, or by the header's length with no terminator at
+// all (some large public data releases); the same fields and values in each.
+TEST_F(TableReaderTest, TheFieldListEndsAsWritersEndIt) {
+  struct EndCase {
+    const char* what;
+    uint8_t version;
+    uint8_t terminator;
+    bool kept;  // the terminator's byte is in the header
+    size_t back_link;
+  } cases[] = {
+      {"0x0D", 0x03, 0x0D, true, 0},
+      {"0x0A", 0x03, 0x0A, true, 0},
+      {"the header's length, dBASE III", 0x03, 0, false, 0},
+      {"the header's length, dBASE IV", 0x8B, 0, false, 0},
+      {"0x0A, Visual FoxPro", 0x30, 0x0A, true, 263},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSpec shape = Simple(c.version);
+    shape.fields[1].type = 'F';
+    shape.terminator = c.terminator;
+    shape.back_link = c.back_link;
+    Bytes bytes = BuildTable(shape);
+    if (!c.kept) {  // the terminator's byte taken out, the header one byte shorter
+      const size_t at = 32 + 32 * shape.fields.size();
+      bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+      PutU16(bytes, 8, static_cast<uint16_t>(at));
+    }
+    TableReader table = OpenOk(Put("ENDS.DBF", bytes));
+    EXPECT_EQ(table.header_length(), 32 + 32 * 4 + (c.kept ? 1 : 0) + c.back_link);
+    ASSERT_EQ(table.fields().size(), 4u);
+    EXPECT_EQ(table.fields()[3].name, "BORN");
+    EXPECT_EQ(table.record_count(), 2u);
+    EXPECT_EQ(ValueOf(table, 1, 1).text, "Anne  ");
+    EXPECT_EQ(ValueOf(table, 2, 2).number, -7.25);
+    EXPECT_EQ(ValueOf(table, 1, 4).text, "19620314");
+  }
+}
+
+// A header longer than its fields need (room a writer kept for more): the
+// records start where the header's length says, not after the terminator.
+TEST_F(TableReaderTest, ALongerHeaderThanTheFieldsNeed) {
+  TableSpec shape = Simple(0x03);
+  shape.back_link = 9057 - (32 + 32 * 4 + 1);
+  Bytes bytes = BuildTable(shape);
+  std::fill(bytes.begin() + 32 + 32 * 4 + 1, bytes.begin() + 9057, 0x20);
+  TableReader table = OpenOk(Put("ROOMY.DBF", bytes));
+  EXPECT_EQ(table.header_length(), 9057);
+  ASSERT_EQ(table.fields().size(), 4u);
+  EXPECT_EQ(table.record_count(), 2u);
+  EXPECT_EQ(ValueOf(table, 1, 1).text, "Anne  ");
+  EXPECT_EQ(ValueOf(table, 2, 4).kind, ValueKind::kNull);
+}
+
+// A table with no fields at all: records of the deletion flag alone.
+TEST_F(TableReaderTest, ATableWithNoFields) {
+  for (const bool terminated : {true, false}) {
+    SCOPED_TRACE(terminated ? "terminated" : "no terminator");
+    TableSpec shape;
+    shape.version = 0x03;
+    shape.records = {" ", "*", " "};
+    Bytes bytes = BuildTable(shape);
+    if (!terminated) {
+      bytes.erase(bytes.begin() + 32);
+      PutU16(bytes, 8, 32);
+    }
+    TableReader table = OpenOk(Put("EMPTY.DBF", bytes));
+    EXPECT_TRUE(table.fields().empty());
+    EXPECT_EQ(table.record_length(), 1);
+    EXPECT_EQ(table.record_count(), 3u);
+    Record record;
+    ASSERT_EQ(table.ReadInto(2, record), kOk);
+    EXPECT_TRUE(record.deleted());
+    FieldValue value;
+    EXPECT_EQ(record.Value(1, value), kNoSuchField);
+  }
+}
+
+// dBASE II tables as the calls write them, read back through the one read path.
+TEST_F(TableReaderTest, DbaseTwoTablesTheCallsWrite) {
+  const std::vector<FieldSpec> fields = {
+      {"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"OK", 'L', 1, 0}};
+  {
+    Result<Table> made = Table::Create("TWO.DBF", kLayoutDbase2, fields);
+    ASSERT_TRUE(made.ok()) << made.status().code();
+    Table& table = made.value();
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"Anne", "   12.50", "T"}, {"Bob", "   -7.25", "F"}, {"", "", " "}};
+    for (const auto& [name, amount, ok] : rows) {
+      Record record = table.Blank();
+      ASSERT_EQ(record.Set("NAME", name), kOk);
+      ASSERT_EQ(record.Set("AMOUNT", amount), kOk);
+      ASSERT_EQ(record.Set("OK", ok), kOk);
+      ASSERT_TRUE(table.Append(record).ok());
+    }
+    ASSERT_EQ(table.Close(), kOk);
+  }
+  TableReader table = OpenOk((dir() / "TWO.DBF").string());
+  EXPECT_EQ(table.kind(), TableKind::kDbase2);
+  EXPECT_EQ(table.layout(), kLayoutDbase2);
+  EXPECT_EQ(table.header_length(), 521);
+  EXPECT_EQ(table.record_count(), 3u);
+  ASSERT_EQ(table.fields().size(), 3u);
+  EXPECT_EQ(table.fields()[1].name, "AMOUNT");
+  EXPECT_EQ(table.fields()[1].decimals, 2);
+  EXPECT_EQ(ValueOf(table, 1, 1).text, "Anne      ");
+  EXPECT_EQ(ValueOf(table, 2, 2).number, -7.25);
+  EXPECT_TRUE(ValueOf(table, 1, 3).logical);
+  EXPECT_EQ(ValueOf(table, 3, 2).kind, ValueKind::kNull);
+  EXPECT_EQ(ValueOf(table, 3, 3).kind, ValueKind::kNull);
+}
+
 // More than 128 fields: a header past the calls' limit, as GIS software writes.
 TEST_F(TableReaderTest, ManyFieldsInALongHeader) {
   TableSpec shape;
