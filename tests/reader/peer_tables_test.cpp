@@ -110,5 +110,33 @@ TEST_F(PeerTablesTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
   }
 }
 
+// Every table of the corpus (corpus.py: tables Debian packages ship and
+// tables GDAL, shapelib and python3-dbf write) opens in its code page, from
+// the clue it should come from, and reads as dbfread reads it in that page.
+TEST_F(PeerTablesTest, EveryCorpusTableReadsAsDbfreadReadsIt) {
+  const std::string corpus = std::string(ORVANE_READER_SCRIPTS "/corpus.py");
+  std::istringstream list(RunCommand("/usr/bin/python3 " + corpus + " list " + dir().string()));
+  std::string line;
+  int tables = 0;
+  while (std::getline(list, line)) {
+    std::istringstream columns(line);
+    std::string path, page, codec, source;
+    std::getline(columns, path, '\t');
+    std::getline(columns, page, '\t');
+    std::getline(columns, codec, '\t');
+    std::getline(columns, source, '\t');
+    SCOPED_TRACE(path);
+    TableReader table;
+    ASSERT_EQ(table.Open(path), kOk) << table.error();
+    EXPECT_EQ(table.code_page(), page);
+    EXPECT_STREQ(CodePageSourceName(table.code_page_source()), source.c_str());
+    const std::string theirs =
+        RunCommand("/usr/bin/python3 " + Script() + " dump '" + path + "' " + codec);
+    EXPECT_EQ(OurDump(path), theirs);
+    ++tables;
+  }
+  EXPECT_GT(tables, 0) << "the corpus wrote no table";
+}
+
 }  // namespace
 }  // namespace orvane::testing
