@@ -109,12 +109,14 @@ def _gdal(directory):
 
 
 # python3-dbf's table type, code page (it writes the matching language
-# driver), names, and the code page as TableReader names it.
+# driver), names, the code page as TableReader names it, and the name field's
+# length (Clipper's past 255 keeps its high byte in the decimals byte).
 _PYTHON_DBF = [
-    ('fp', 'cp1251', ['Привет мир', 'Ёлка'], 'CP1251'),
-    ('db3', 'cp850', ['Ça va', 'Øre ±'], 'CP850'),
-    ('vfp', 'cp1250', ['Łódź', 'žluťoučký kůň'], 'CP1250'),
-    ('fp', 'cp437', ['Ça va ░', 'ß ½'], 'CP437'),
+    ('fp', 'cp1251', ['Привет мир', 'Ёлка'], 'CP1251', 24),
+    ('db3', 'cp850', ['Ça va', 'Øre ±'], 'CP850', 24),
+    ('vfp', 'cp1250', ['Łódź', 'žluťoučký kůň'], 'CP1250', 24),
+    ('fp', 'cp437', ['Ça va ░', 'ß ½'], 'CP437', 24),
+    ('clp', 'cp850', ['Ça va ' * 50, 'Øre ±'], 'CP850', 400),
 ]
 
 
@@ -123,10 +125,10 @@ def _python_dbf(directory):
         import dbf
     except ImportError:
         return
-    for kind, codec, names, page in _PYTHON_DBF:
+    for kind, codec, names, page, width in _PYTHON_DBF:
         base = os.path.join(directory, 'pydbf_%s_%s' % (kind, codec))
         memo = kind != 'db3'
-        layout = 'name C(24); amount N(8,2)' + ('; notes M' if memo else '')
+        layout = 'name C(%d); amount N(8,2)' % width + ('; notes M' if memo else '')
         table = dbf.Table(base, layout, dbf_type=kind, codepage=codec)
         table.open(dbf.READ_WRITE)
         for n, name in enumerate(names):

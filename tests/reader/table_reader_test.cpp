@@ -580,6 +580,27 @@ TEST_F(TableReaderTest, TheFieldListEndsAsWritersEndIt) {
   }
 }
 
+// Character fields past 255 bytes as Clipper and FoxPro write them: the
+// decimals byte holds the length's high byte.
+TEST_F(TableReaderTest, LongCharacterFieldsKeepTheirLengthsHighByteInDecimals) {
+  TableSpec shape;
+  shape.version = 0x03;
+  shape.fields = {{"LONG", 'C', 0x2C, 1}, {"N", 'N', 5, 1}};  // 0x12C: 300 bytes
+  shape.records = {" " + std::string(297, 'x') + "END" + "  1.5"};
+  Bytes bytes = BuildTable(shape);
+  PutU16(bytes, 10, 1 + 300 + 5);  // the builder counts the length's low byte alone
+  TableReader table = OpenOk(Put("LONG.DBF", bytes));
+  ASSERT_EQ(table.fields().size(), 2u);
+  EXPECT_EQ(table.fields()[0].length, 300);
+  EXPECT_EQ(table.fields()[0].decimals, 0);
+  EXPECT_EQ(table.fields()[1].offset, 301);
+  EXPECT_EQ(ValueOf(table, 1, 1).text, std::string(297, 'x') + "END");
+  EXPECT_EQ(ValueOf(table, 1, 2).number, 1.5);
+  // A high byte the record has no room for is damage, said as such.
+  bytes[32 + 17] = 2;
+  EXPECT_NE(Refusal(bytes).find("more than the record length"), std::string::npos);
+}
+
 // A header longer than its fields need (room a writer kept for more): the
 // records start where the header's length says, not after the terminator.
 TEST_F(TableReaderTest, ALongerHeaderThanTheFieldsNeed) {
