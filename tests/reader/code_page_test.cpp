@@ -214,6 +214,25 @@ TEST_F(CodePageTest, CpgFormsMapSoftwareWritesNameTheirCodePage) {
   }
 }
 
+// The .cpg file is found whatever the letter case of its name or extension.
+TEST_F(CodePageTest, TheCpgFileIsFoundWhateverItsLetterCase) {
+  for (const char* name : {"town.cpg", "TOWN.CPG", "Town.Cpg"}) {
+    SCOPED_TRACE(name);
+    std::filesystem::remove_all(dir() / "case");
+    std::filesystem::create_directory(dir() / "case");
+    TableSpec shape;
+    shape.version = 0x03;
+    shape.fields = {{"NAME", 'C', 12}};
+    shape.records = {" " + Encode("CP1251", "Привет") + std::string(6, ' ')};
+    WriteFile(dir() / "case" / "Town.dbf", BuildTable(shape));
+    WriteFile(dir() / "case" / name, ToBytes("1251\r\n"));
+    TableReader table = Open((dir() / "case" / "Town.dbf").string());
+    EXPECT_EQ(table.code_page(), "CP1251");
+    EXPECT_EQ(table.code_page_source(), CodePageSource::kCpgFile);
+    EXPECT_EQ(TrimRight(First(table).text), "Привет");
+  }
+}
+
 TEST_F(CodePageTest, ACpgNamingNoCodePageIsIgnoredAndSaid) {
   const std::pair<const char*, const char*> cases[] = {
       {"bogus", "\"bogus\""}, {"", "\"\""}, {"\r\n", "\"\""}, {"UTF-8//TRANSLIT", "UTF-8//"}};
