@@ -39,7 +39,7 @@ enum class TableKind : uint8_t {
   kDbase3,               // 0x03: dBASE III, FoxBASE+, without memo
   kDbase3Memo,           // 0x83: dBASE III with a .DBT memo file
   kDbase4,               // 0x43, 0x63: dBASE IV without memo
-  kDbase4Memo,           // 0x8B, 0xCB: dBASE IV with a .DBT memo file
+  kDbase4Memo,           // 0x8B, 0xCB, 0x84: dBASE IV with a .DBT memo file
   kFoxBase,              // 0xFB: FoxBASE with a .FPT memo file
   kFoxPro2Memo,          // 0xF5: FoxPro 2 with a .FPT memo file
   kVisualFoxPro,         // 0x30: Visual FoxPro

@@ -15,6 +15,8 @@ constexpr KindFacts kKinds[] = {
     {0x43, TableKind::kDbase4,              MemoFormat::kDbt4,  false, false},
     {0x63, TableKind::kDbase4,              MemoFormat::kDbt4,  false, false},
     {0x8B, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
+    // Perl's XBase marks the dBASE IV tables with memo it writes so.
+    {0x84, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
     {0xCB, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
     {0xFB, TableKind::kFoxBase,             MemoFormat::kFpt,   false, false},
     {0xF5, TableKind::kFoxPro2Memo,         MemoFormat::kFpt,   false, false},

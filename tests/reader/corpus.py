@@ -2,13 +2,16 @@
 """The corpus of real tables other software wrote, each with the code page its
 text must be read in: tables Debian packages ship (map data of Python and R
 packages) and tables written here by other programs (GDAL's ogr2ogr, shapelib's
-dbfcreate and dbfadd, python3-dbf). The reader's, the tool's and the bindings'
+dbfcreate and dbfadd, python3-dbf, Perl's XBase). The reader's, the tool's and the bindings'
 tests all take their list from corpus_tables().
 
     corpus.py list DIR   writes the generated tables into DIR and prints one
                          line per table: path, code page (as TableReader names
                          it), Python codec for dbfread, where the code page
                          comes from, tab-separated
+    corpus.py xbase DIR VERSION
+                         writes xbaseVERSION.dbf (3 or 4) and its .dbt with
+                         Perl's XBase and prints its path ("" without XBase)
 
 A shipped table whose package is not installed, or a writer that is missing,
 is left out. ORVANE_CORPUS_ROOT, when set, is a directory the shipped paths
@@ -141,17 +144,52 @@ def _python_dbf(directory):
                           'python3-dbf %s table, code page %s' % (kind, codec))
 
 
+# Perl's XBase: a dBASE III table with a .dbt memo; it writes the text's
+# bytes as given (Latin-1 here) and no language driver.
+_XBASE = r'''
+use XBase;
+my $t = XBase->create("name" => $ARGV[0], "field_names" => ["NAME", "NOTES", "AMOUNT"],
+    "field_types" => ["C", "M", "N"], "field_lengths" => [20, 10, 8],
+    "field_decimals" => [undef, undef, 2], "version" => $ARGV[1]) or die XBase->errstr;
+$t->set_record(0, "Qu\xe9bec", "first memo\r\nline two", 12.5);
+$t->set_record(1, "Bob", "x" x 700, -7.25);
+$t->set_record(2, "Eve", undef, undef);
+$t->close;
+'''
+
+
+def write_xbase(directory, version):
+    """Writes xbase<version>.dbf with Perl's XBase; its path, or None without it."""
+    base = os.path.join(directory, 'xbase%d' % version)
+    try:
+        subprocess.run(['perl', '-e', _XBASE, base, str(version)], check=True,
+                       capture_output=True)
+    except (OSError, subprocess.CalledProcessError):
+        return None
+    return base + '.dbf'
+
+
+def _xbase(directory):
+    path = write_xbase(directory, 3)
+    if path is not None:
+        yield CorpusTable(path, 'CP437', 'cp437', 'default',
+                          "Perl XBase: dBASE III with memo, unlabelled Latin-1")
+
+
 def corpus_tables(directory):
     """Every corpus table there is: the shipped ones that are installed, and
     the ones the writers here make, written into `directory`."""
     tables = list(_shipped())
-    for writer in (_shapelib, _gdal, _python_dbf):
+    for writer in (_shapelib, _gdal, _python_dbf, _xbase):
         tables.extend(writer(directory))
     return tables
 
 
 if __name__ == '__main__':
+    if sys.argv[1:2] == ['xbase'] and len(sys.argv) == 4:
+        print(write_xbase(sys.argv[2], int(sys.argv[3])) or '')
+        sys.exit(0)
     if sys.argv[1:2] != ['list'] or len(sys.argv) != 3:
-        sys.exit('usage: corpus.py list DIR')
+        sys.exit('usage: corpus.py list DIR | corpus.py xbase DIR VERSION')
     for table in corpus_tables(sys.argv[2]):
         print('\t'.join([table.path, table.code_page, table.codec, table.source]))

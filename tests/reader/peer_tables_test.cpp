@@ -138,5 +138,35 @@ TEST_F(PeerTablesTest, EveryCorpusTableReadsAsDbfreadReadsIt) {
   EXPECT_GT(tables, 0) << "the corpus wrote no table";
 }
 
+// Perl's XBase writes dBASE IV tables with memo under version byte 0x84,
+// their memos in dBASE IV blocks (a signature and a length). dbfread, which
+// does not know the byte, reads those blocks to their end, NULs and all; the
+// reader gives each memo's counted text.
+TEST_F(PeerTablesTest, DbaseFourMemosPerlXBaseWrites) {
+  const std::string corpus = std::string(ORVANE_READER_SCRIPTS "/corpus.py");
+  std::string path =
+      RunCommand("/usr/bin/python3 " + corpus + " xbase " + dir().string() + " 4");
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  if (path.empty()) GTEST_SKIP() << "Perl's XBase is not installed";
+  TableReader table;
+  ASSERT_EQ(table.Open(path), kOk) << table.error();
+  EXPECT_EQ(table.version(), 0x84);
+  EXPECT_EQ(table.kind(), TableKind::kDbase4Memo);
+  EXPECT_EQ(table.memo(), MemoState::kPresent);
+  const std::pair<uint32_t, std::string> memos[] = {{1, "first memo\r\nline two"},
+                                                    {2, std::string(700, 'x')}};
+  for (const auto& [number, text] : memos) {
+    Record record;
+    ASSERT_EQ(table.ReadInto(number, record), kOk);
+    FieldValue value;
+    ASSERT_EQ(record.Value("NOTES", value), kOk);
+    EXPECT_EQ(value.kind, ValueKind::kMemo);
+    EXPECT_EQ(value.text, text);
+  }
+  Record last;
+  ASSERT_EQ(table.ReadInto(3, last), kOk);
+  EXPECT_EQ(last.Text("NOTES").value(), "");
+}
+
 }  // namespace
 }  // namespace orvane::testing

@@ -70,6 +70,7 @@ TEST_F(TableReaderTest, EveryVersionByteOpensAsItsKind) {
       {0x43, TableKind::kDbase4, "dBASE IV"},
       {0x63, TableKind::kDbase4, "dBASE IV"},
       {0x8B, TableKind::kDbase4Memo, "dBASE IV with memo"},
+      {0x84, TableKind::kDbase4Memo, "dBASE IV with memo"},
       {0xCB, TableKind::kDbase4Memo, "dBASE IV with memo"},
       {0xFB, TableKind::kFoxBase, "FoxBASE"},
       {0xF5, TableKind::kFoxPro2Memo, "FoxPro 2 with memo"},
