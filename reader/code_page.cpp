@@ -270,36 +270,47 @@ Status ChooseCodePage(const CodePageClues& clues, CodePageChoice& choice, std::s
     }
     return kOk;
   }
-  const bool utf8_text = clues.evidence.valid_utf8 && clues.evidence.multibyte_utf8;
-  const auto labelled = [&](std::string name, CodePageSource source, const std::string& label) {
-    if (utf8_text && !IsUtf8(name) && ByteTable(name) != nullptr) {
-      choice.note = "the text is UTF-8, although " + label + " names " + name;
-      name = kUtf8;
-      source = CodePageSource::kContent;
+  TextEvidence evidence;
+  bool scanned = false;
+  const auto scan = [&]() -> Status {
+    if (scanned || !clues.scan_text) return kOk;
+    scanned = true;
+    return clues.scan_text(evidence);
+  };
+  // A single-byte label stands unless the text is UTF-8 with multi-byte sequences.
+  const auto labelled = [&](std::string name, CodePageSource source,
+                            const std::string& label) -> Status {
+    if (!IsUtf8(name) && ByteTable(name) != nullptr) {
+      const Status status = scan();
+      if (status != kOk) return status;
+      if (evidence.valid_utf8 && evidence.multibyte_utf8) {
+        choice.note = "the text is UTF-8, although " + label + " names " + name;
+        name = kUtf8;
+        source = CodePageSource::kContent;
+      }
     }
     choice.name = std::move(name);
     choice.source = source;
+    return kOk;
   };
   std::string ignored;  // what is said of a .cpg file naming no code page
   if (clues.cpg) {
     std::string name = CodePageName(*clues.cpg);
-    if (!name.empty()) {
-      labelled(std::move(name), CodePageSource::kCpgFile, "the .cpg file");
-      return kOk;
-    }
+    if (!name.empty()) return labelled(std::move(name), CodePageSource::kCpgFile, "the .cpg file");
     ignored = "the .cpg file's text " + Quoted(*clues.cpg) + " names no code page; ignored";
   }
+  Status status = kOk;
   if (const char* page = CodePageOf(clues.language_driver); *page != '\0') {
     char label[48];
     std::snprintf(label, sizeof label, "the language driver 0x%02X", clues.language_driver);
-    labelled(page, CodePageSource::kLanguageDriver, label);
+    status = labelled(page, CodePageSource::kLanguageDriver, label);
   } else {
-    choice.source =
-        clues.evidence.valid_utf8 ? CodePageSource::kContent : CodePageSource::kDefault;
-    choice.name = clues.evidence.valid_utf8 ? kUtf8 : kDefaultPage;
+    status = scan();
+    choice.source = evidence.valid_utf8 ? CodePageSource::kContent : CodePageSource::kDefault;
+    choice.name = evidence.valid_utf8 ? kUtf8 : kDefaultPage;
   }
   if (!ignored.empty()) choice.note = choice.note.empty() ? ignored : ignored + "; " + choice.note;
-  return kOk;
+  return status;
 }
 
 Status TextDecoder::Open(const std::string& name) {
