@@ -4,7 +4,6 @@ columns, where, chunksize and the deletion modes, and the package without
 pandas."""
 import datetime
 import decimal
-import glob
 import math
 import os
 import subprocess
@@ -19,8 +18,9 @@ import orvane
 
 READER_TESTS = os.path.join(os.path.dirname(__file__), "..", "reader")
 sys.path.insert(0, READER_TESTS)
-import foreign_tables  # noqa: E402
-from foreign_tool_test import table as handmade  # noqa: E402
+import corpus  # noqa: E402
+import peer_tables  # noqa: E402
+from tool_reads_test import table as handmade  # noqa: E402
 
 
 @pytest.fixture(scope="module")
@@ -28,7 +28,7 @@ def written(tmp_path_factory):
     """python3-dbf's FoxPro 2, Visual FoxPro, dBASE III (F fields) and dBASE
     III with memo tables, each with record 2 deleted."""
     directory = tmp_path_factory.mktemp("written")
-    foreign_tables.write(str(directory))
+    peer_tables.write(str(directory))
     return directory
 
 
@@ -75,21 +75,29 @@ def test_frames_hold_what_dbfread_reads(written, name):
     assert list(ours.index) == [1, 3, 4, 5] and ours.index.name == "recno"
 
 
-# Tables that other software wrote and Debian packages ship, where installed.
-REAL_TABLES = sorted(glob.glob("/usr/lib/python3/dist-packages/*/datasets/*/*.dbf") +
-                     glob.glob("/usr/lib/R/site-library/*/shapes/*.dbf") +
-                     glob.glob("/usr/lib/R/site-library/*/extdata/*.dbf"))
+@pytest.fixture(scope="module")
+def corpus_tables(tmp_path_factory):
+    """The real tables other software wrote (tests/reader/corpus.py)."""
+    return corpus.corpus_tables(str(tmp_path_factory.mktemp("corpus")))
 
 
-@pytest.mark.skipif(not REAL_TABLES, reason="no package with .dbf files installed")
-@pytest.mark.parametrize("path", REAL_TABLES)
-def test_real_tables_read_as_dbfread_reads_them(path):
-    with orvane.Table.open(path, read_only=True) as table:
-        records = [dict(r) for r in table]
-        encoding = table.encoding
-    theirs = dbfread.DBF(path, encoding=encoding)
-    assert_frames_match(orvane.read_dataframe(path), pandas.DataFrame(iter(theirs)))
-    assert records == [dict(r) for r in theirs]
+def test_corpus_tables_read_as_dbfread_reads_them(corpus_tables):
+    if not corpus_tables:
+        pytest.skip("no corpus table is installed or can be written here")
+    for table in corpus_tables:
+        theirs = dbfread.DBF(table.path, encoding=table.codec)
+        with orvane.Table.open(table.path, read_only=True) as ours:
+            assert (ours.code_page, ours.code_page_source) == (table.code_page, table.source), \
+                table.writer
+            records = list(ours)
+        assert_frames_match(orvane.read_dataframe(table.path), pandas.DataFrame(iter(theirs)))
+        expected = [{k: v for k, v in r.items() if k.upper() != "_NULLFLAGS"} for r in theirs]
+        assert len(records) == len(expected), table.writer
+        for record, wanted in zip(records, expected):
+            assert list(record) == list(wanted), table.writer
+            assert all(same(plain(a), plain(b)) for a, b in zip(record.values(),
+                                                                 wanted.values())), \
+                (table.writer, record, wanted)
 
 
 def test_dtypes_follow_the_field_types(written):

@@ -14,14 +14,14 @@ import pytest
 import orvane
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "reader"))
-import foreign_tables  # noqa: E402
-from foreign_tool_test import fpt, table as handmade  # noqa: E402
+import peer_tables  # noqa: E402
+from tool_reads_test import fpt, table as handmade  # noqa: E402
 
 
 @pytest.fixture(scope="module")
 def written(tmp_path_factory):
     directory = tmp_path_factory.mktemp("written")
-    foreign_tables.write(str(directory))
+    peer_tables.write(str(directory))
     return directory
 
 
@@ -53,7 +53,7 @@ def test_records_are_what_dbfread_reads(written, name, kind):
 def test_memo_text_is_read_from_the_memo_file(written):
     with orvane.Table.open(str(written / "fox.dbf")) as table:
         notes = [r["NOTES"] for r in table.records(deleted="include")]
-    assert notes == [n or None for n in foreign_tables.NOTES]
+    assert notes == [n or None for n in peer_tables.NOTES]
 
 
 def test_kinds_the_calls_do_not_write_are_read_only(written):
