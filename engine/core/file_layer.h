@@ -12,6 +12,7 @@
 #include <string>
 
 #include "orvane.h"
+#include "orvane_files.h"
 
 namespace orvane::core {
 
@@ -40,7 +41,7 @@ enum class Extension { kTable, kIndex };
 [[nodiscard]] Status NormaliseName(const std::string& name, Extension extension);
 // The same into `out`, which holds kNormalNameSize bytes: for code that
 // names files without the pool.
-constexpr size_t kMaxNameLength = 127;
+constexpr size_t kMaxNameLength = kMaxFileNameLength;
 constexpr size_t kNormalNameSize = kMaxNameLength + 1;
 [[nodiscard]] Status NormaliseNameInto(const std::string& name, Extension extension, char* out);
 // The name NormaliseName left in the work area.

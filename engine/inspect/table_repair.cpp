@@ -50,12 +50,13 @@ Status RepairTable(const std::string& name, TableFacts& before) {
   before = f;
   const uint64_t limit = f.layout == kLayoutDbase2 ? table::kDb2MaxRecordCount : UINT32_MAX;
   if (f.whole_records > limit) return kRecordOutOfRange;
-  const uint64_t end = f.header_length + f.whole_records * f.record_length;
-  if (f.record_count == f.whole_records && f.end_mark && f.partial_bytes == 0 &&
-      f.file_size == end + 1) {
-    return kOk;
-  }
+  if (!TableNeedsRepair(f)) return kOk;
   return WriteRepair(path, header, f);
+}
+
+bool TableNeedsRepair(const TableFacts& f) {
+  return f.record_count != f.whole_records || !f.end_mark || f.partial_bytes != 0 ||
+         f.trailing_bytes != 0;
 }
 
 }  // namespace orvane
