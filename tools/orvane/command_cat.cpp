@@ -3,7 +3,9 @@
 #include <string>
 
 #include "command.h"
+#include "name_resolution.h"
 #include "foreign_listing.h"
+#include "index_walk_check.h"
 #include "listing.h"
 #include "progress.h"
 #include "report.h"
@@ -60,6 +62,9 @@ int RunCat(const CatOptions& options) {
   if (RefusedAsNoTable(options.table)) return CatForeignTable(options);
   std::optional<TableReader> reader = TableReader::Open(options.table);
   if (!reader) return kExitFailure;
+  if (!options.order.empty() && !IndexFitsTable(options.order, reader->table(), options.table)) {
+    return kExitFailure;
+  }
   std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
@@ -75,8 +80,11 @@ void AddCatCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<CatOptions>();
   CLI::App* command =
       app.add_subcommand("cat", "Print a table's records as CSV, TSV, JSON or a table");
-  command->add_option("TABLE", options->table, "The table (.DBF)")->required();
-  command->add_option("--order", options->order, "List in the key order of this index (.NDX)");
+  command->add_option("TABLE", options->table, "The table (.DBF)")
+      ->required()
+      ->transform(ResolvedName(FileKind::kTable));
+  command->add_option("--order", options->order, "List in the key order of this index (.NDX)")
+      ->transform(ResolvedName(FileKind::kIndex));
   AddListingOptions(command, options->listing);
   command->footer(
       "Examples:\n"
