@@ -24,12 +24,12 @@ struct ReaderState {
   std::vector<std::string> fields;
   uint64_t line = 0;      // the line being fed
   uint64_t row_line = 0;  // the line where the current row began
+  bool between_rows = true;  // the next line that is not blank begins a row
   bool stopped = false;
 };
 
 void OnField(void* data, size_t length, void* state_pointer) {
   auto* state = static_cast<ReaderState*>(state_pointer);
-  if (state->fields.empty()) state->row_line = state->line;
   state->fields.emplace_back(static_cast<const char*>(data), length);
 }
 
@@ -37,7 +37,10 @@ void OnRowEnd(int, void* state_pointer) {
   auto* state = static_cast<ReaderState*>(state_pointer);
   if (!state->stopped && !(*state->handler)(state->row_line, state->fields)) state->stopped = true;
   state->fields.clear();
+  state->between_rows = true;
 }
+
+bool IsBlank(std::string_view line) { return line.find_first_not_of("\r\n") == line.npos; }
 
 struct ParserFreer {
   void operator()(csv_parser* parser) const { csv_free(parser); }
@@ -87,7 +90,7 @@ bool CsvInput::Read(const CsvRowHandler& handler) {
     return ReportError(path_, "no memory for the CSV parser"), false;
   }
   std::unique_ptr<csv_parser, ParserFreer> freer(&parser);
-  ReaderState state{&handler, {}, 0, 0, false};
+  ReaderState state{&handler, {}, 0, 0, true, false};
   char* line = nullptr;
   size_t capacity = 0;
   bool ok = true;
@@ -96,6 +99,10 @@ bool CsvInput::Read(const CsvRowHandler& handler) {
     std::string_view text(line, static_cast<size_t>(length));
     if (state.line == 1 && text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
       text.remove_prefix(kByteOrderMark.size());
+    }
+    if (state.between_rows && !IsBlank(text)) {
+      state.row_line = state.line;
+      state.between_rows = false;
     }
     if (csv_parse(&parser, text.data(), text.size(), OnField, OnRowEnd, &state) != text.size()) {
       ok = false;
