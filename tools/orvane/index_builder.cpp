@@ -123,7 +123,7 @@ std::string FitKey(std::string text, int16_t key_length) {
 }
 
 std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& key, std::string& error) {
-  const std::string named = "key expression \"" + key.expression + "\"";
+  const std::string named = "key expression " + Quoted(key.expression);
   Result<Expression> compiled = Expression::Compile(key.expression, &table);
   if (!compiled) {
     error = named + ": " + Meaning(compiled.status().code());
