@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "orvane_foreign.h"
+#include "orvane_reader.h"
 
 namespace {
 
@@ -112,12 +112,12 @@ void PrintChild(const std::string& name, const std::vector<std::string>& argv) {
 }
 
 uint64_t ReadEveryField() {
-  orvane::ForeignTable table;
+  orvane::TableReader table;
   if (table.Open("BENCH.DBF") != orvane::kOk) return 0;
   uint64_t bytes = 0;
-  orvane::ForeignValue value;
-  for (const orvane::ForeignRecord& record : table.Records()) {
-    for (const orvane::ForeignField& field : table.fields()) {
+  orvane::FieldValue value;
+  for (const orvane::Record& record : table.Records()) {
+    for (const orvane::Field& field : table.fields()) {
       if (record.Value(field.number, value) == orvane::kOk) bytes += value.text.size();
     }
   }

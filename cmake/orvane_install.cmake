@@ -1,7 +1,8 @@
 # What `cmake --install` puts in place, and the Debian package `make package`
 # builds from it: the public headers, the libraries, the CMake package
 # (find_package(orvane CONFIG) -> orvane::orvane, orvane::orvane_shared), the
-# pkg-config file and the programs.
+# pkg-config file and the programs; the licence files come from
+# cmake/orvane_license.cmake.
 include(CMakePackageConfigHelpers)
 
 set(ORVANE_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/orvane)
@@ -42,6 +43,9 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Orvane developers <orvane@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "dBASE-style tables, B-tree indexes and expressions: library, headers and tools")
+# A Debian package's control file has no licence field: its licence is the
+# copyright file in /usr/share/doc/orvane, installed with LICENSE.
+set(CPACK_RESOURCE_FILE_LICENSE ${ORVANE_LICENSE_FILE})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)

@@ -159,9 +159,9 @@ void Tour::TitleScreen() {
   PrintAt(16, 29, texts::kTitleHost);
   PrintAt(18, 21, texts::kTitleDemonstration);
   PrintAt(20, 32, texts::kTitleDate);
-  for (size_t i = 0; i < texts::kMakerNotice.size(); ++i) {
-    PrintAt(22 + static_cast<int>(i), CentredColumn(texts::kMakerNotice[i].size()),
-            texts::kMakerNotice[i]);
+  for (size_t i = 0; i < texts::kCopyrightNotice.size(); ++i) {
+    PrintAt(22 + static_cast<int>(i), CentredColumn(texts::kCopyrightNotice[i].size()),
+            texts::kCopyrightNotice[i]);
   }
   Colour(kWhite, kBlue);
   PrintAt(25, 45, texts::kPressAnyKey);
@@ -239,7 +239,9 @@ void Tour::PanelText(int panel) {
     out_.Locate(7, 1);
     for (string_view line : texts::kClosing) out_.PrintLine(string(line));
     Colour(kBrightWhite, kBlack);
-    for (const texts::Placed& line : texts::kMakerContact) PrintAt(line.row, line.column, line.text);
+    for (const texts::Placed& line : texts::kProjectContact) {
+      PrintAt(line.row, line.column, line.text);
+    }
     return;
   }
   if (panel < 0 || panel >= static_cast<int>(texts::kPanels.size())) return;

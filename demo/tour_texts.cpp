@@ -2,6 +2,8 @@
 // the panel lines.
 #include "tour_texts.h"
 
+#include "orvane_version.h"
+
 namespace orvane::demo::texts {
 namespace {
 
@@ -12,9 +14,19 @@ constexpr bool AllOfLength(const auto& lines, size_t length) {
   return true;
 }
 
+constexpr bool AllWithin(const auto& lines, size_t width) {
+  for (std::string_view line : lines) {
+    if (line.size() > width) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // FNAME(8) LNAME(12) ADDRESS(21) CITY(13) STATE(3) ZIP(6) PHONE(13)
+// The people and their street addresses are invented, and every telephone
+// number lies in 555-0100 to 555-0199, the numbers set aside for fiction:
+// no record stands for a real person or rings a real telephone.
 constexpr std::array<std::string_view, 7> kRecordLines = {
     "MARGARETHOLLOWAY    14 BIRCHWOOD LANE    SPRINGDALE   AR 72764 (479)555-0131",
     "DENNIS  ABERNATHY   902 QUARRY ROAD      MILLBROOK    NY 12545 (845)555-0178",
@@ -40,9 +52,10 @@ constexpr std::array<std::string_view, 11> kLogoRows = {
     "  #####    ##     ##      #      ##     ##  ##     ##  #########",
 };
 
-const std::array<std::string_view, 2> kMakerNotice = {
-    "Copyright (C) 1988 Quillmoor Data Works",
-    "All Rights Reserved",
+// The project's copyright line and licence, as the LICENSE file gives them.
+constexpr std::array<std::string_view, 2> kNoticeLines = {
+    ORVANE_COPYRIGHT,
+    "Free software under the " ORVANE_LICENSE " License",
 };
 
 const std::array<Label, 6> kStatusLabels = {{
@@ -115,20 +128,23 @@ const std::array<std::string_view, 9> kClosing = {
     "  QuickBASIC cannot compile or execute the source program.",
     "",
     "  Should you have further questions about Orvane's capabilities, or wish to",
-    "  hear about our other programming tools, please write or call us.",
+    "  report a problem, the lines below tell you where to turn.",
     "                              Thank You",
 };
 
-const std::array<Placed, 3> kMakerContact = {{
-    {21, 30, "Quillmoor Data Works"},
-    {22, 20, "1207 Harrow Lane, Suite 4, Fenwick Falls, OR 97999"},
-    {23, 20, "Sales (503) 555-0142     Support (503) 555-0187"},
+// The project, where its documentation lives and where problems go.
+const std::array<Placed, 3> kProjectContact = {{
+    {21, 30, "Orvane Database Library"},
+    {22, 20, "Documentation: man orvane, and the README of the source tree"},
+    {23, 20, "Report problems through the project's issue tracker"},
 }};
 
 static_assert(AllOfLength(kRecordLines, 76), "a sample record is not 76 characters");
 static_assert(AllOfLength(kLogoRows, 64), "the logo's rows differ in length");
+static_assert(AllWithin(kNoticeLines, 78), "a notice line is wider than the title screen's frame");
 
 const std::array<std::string_view, 7> kSampleRecords = kRecordLines;
 const std::array<std::string_view, 11> kLogo = kLogoRows;
+const std::array<std::string_view, 2> kCopyrightNotice = kNoticeLines;
 
 }  // namespace orvane::demo::texts

@@ -3,7 +3,8 @@
 // sample records. The stages (tour.cpp) only place these texts.
 //
 // The texts are the tour's as they have always been shown, trailing blanks,
-// spellings and all: they are kept on purpose, not to be tidied.
+// spellings and all: they are kept on purpose, not to be tidied. The title
+// screen's notice and the closing screen's last lines speak for this project.
 #ifndef ORVANE_DEMO_TOUR_TEXTS_H_
 #define ORVANE_DEMO_TOUR_TEXTS_H_
 
@@ -61,7 +62,7 @@ constexpr std::string_view kTitleLibrary = "    DATABASE LIBRARY";
 constexpr std::string_view kTitleHost = "For Microsoft QuickBASIC";
 constexpr std::string_view kTitleDemonstration = "DEMONSTRATION OF FILE ACCESS LIBRARY CALLS";
 constexpr std::string_view kTitleDate = "September 1, 1988";
-extern const std::array<std::string_view, 2> kMakerNotice;  // rows 22 and 23, centred
+extern const std::array<std::string_view, 2> kCopyrightNotice;  // rows 22 and 23, centred
 constexpr std::string_view kPressAnyKey = "Press any key to continue...";
 
 // --- Status screen and panels --------------------------------------------
@@ -87,7 +88,7 @@ struct Placed {
   int column;
   std::string_view text;
 };
-extern const std::array<Placed, 3> kMakerContact;
+extern const std::array<Placed, 3> kProjectContact;
 
 // --- Headings, prompts and messages of the stages ---------------------------
 

@@ -67,8 +67,11 @@ class [[nodiscard]] Result {
   StatusValue status_;
 };
 
-// One field of a table: its number (1-based), stored name, type letter
-// (C, N, L, D or M), length, decimals and offset in the record string.
+// One field of a table, in record order, numbered from 1 as the calls number
+// fields: its stored name, type letter as stored (C, N, L, D, M for the
+// tables the calls write; any letter of the family's other kinds), length,
+// decimals and offset in the record string (the deletion flag is byte 0).
+// System fields (the hidden _NullFlags of Visual FoxPro) are not listed.
 struct Field {
   int16_t number = 0;
   std::string name;
@@ -76,6 +79,42 @@ struct Field {
   int16_t length = 0;
   int16_t decimals = 0;
   int32_t offset = 0;
+  bool nullable = false;  // Visual FoxPro: the value may be marked null
+};
+
+// The field of `fields` that `name` names: blanks in `name` are ignored and
+// letter case does not matter (so "lname" finds LNAME, as the calls find it,
+// and "Poltract" finds a stored "poltract"); nullptr when none does.
+const Field* FindField(const std::vector<Field>& fields, std::string_view name);
+
+// What a value decoded from one field is.
+enum class ValueKind : uint8_t {
+  kNull,         // empty, blank, unreadable as its type, or marked null
+  kText,         // C, V: `text` in UTF-8, decoded from the table's code page
+  kNumber,       // N, F, B (double): `number`, and for N and F `text` the digits as stored
+  kInteger,      // I: `integer` (and `number`)
+  kCurrency,     // Y: `integer` in ten-thousandths, `text` its exact decimal form, `number`
+  kLogical,      // L: `logical`
+  kDate,         // D: `text` as YYYYMMDD
+  kDateTime,     // T: `text` as YYYY-MM-DDTHH:MM:SS, with .mmm when there are milliseconds
+  kMemo,         // M: `text` the memo's text in UTF-8
+  kBinary,       // G, P, W, Q, dBASE's binary memo B, binary memo blocks: `text` the raw bytes
+  kMemoMissing,  // a memo field whose memo file is missing or whose block lies past its end:
+                 // `integer` the block number
+};
+
+// One field's value as its type reads it.
+struct FieldValue {
+  ValueKind kind = ValueKind::kNull;
+  std::string text;
+  double number = 0;
+  int64_t integer = 0;
+  bool logical = false;
+  // Text whose bytes did not all decode in the table's code page: those
+  // bytes became U+FFFD. A number field whose bytes are no number (asterisks,
+  // stray characters) is kNull with `unreadable` set.
+  bool replaced = false;
+  bool unreadable = false;
 };
 
 // A field to define when creating a table.
@@ -97,64 +136,84 @@ struct TableInfo {
 };
 
 class Table;
+class TableReader;
 
-// One record string with the fields of its table. A Record holds its own
-// copy of the bytes and of the field list, so it outlives the table.
+// How a table's records decode: its fields, each field's decoding, the memo
+// file beside the table and the code page of its text. Made once when a table
+// is opened, shared read-only by every record read from it.
+struct RecordShape;
+
+// One record string with what it takes to decode it. A Record holds its own
+// copy of the bytes and shares its table's shape, so it outlives the table.
 class Record {
  public:
+  using Shape = std::shared_ptr<const RecordShape>;
   Record() = default;
-  using FieldList = std::shared_ptr<const std::vector<Field>>;
-  Record(std::string bytes, double number, FieldList fields)
-      : bytes_(std::move(bytes)), number_(number), fields_(std::move(fields)) {}
+  Record(std::string bytes, double number, Shape shape)
+      : bytes_(std::move(bytes)), number_(number), shape_(std::move(shape)) {}
 
-  double number() const { return number_; }
-  const std::string& bytes() const { return bytes_; }
+  double number() const { return number_; }  // counted from 1
+  const std::string& bytes() const { return bytes_; }  // deletion flag first
   std::string& bytes() { return bytes_; }
   bool deleted() const { return !bytes_.empty() && bytes_[0] == '*'; }
   void set_number(double number) { number_ = number; }
   void set_deleted(bool deleted) {
     if (!bytes_.empty()) bytes_[0] = deleted ? '*' : ' ';
   }
+  // The fields the record is decoded with (none for a default Record).
+  const std::vector<Field>& fields() const;
 
   // The field's stored bytes, unconverted (field number from 1, or name).
   Result<std::string_view> Raw(int16_t number) const;
   Result<std::string_view> Raw(std::string_view name) const;
-  // Text trimmed on the right.
+  // Decodes the field as its type reads it, text in UTF-8 and memo fields
+  // from the memo file. kNoSuchField for no such field; kBadRecordLength when
+  // the bytes are shorter than the record; kNotATable when a memo block's
+  // length runs past the memo file (`error`, when given, says which). A memo
+  // block past the file's end, or a missing memo file, is kMemoMissing.
+  StatusValue Value(int16_t number, FieldValue& value, std::string* error = nullptr) const;
+  StatusValue Value(std::string_view name, FieldValue& value, std::string* error = nullptr) const;
+
+  // Text in UTF-8 trimmed on the right: text and memo fields decoded; of any
+  // other type its stored bytes trimmed; "" for null.
   Result<std::string> Text(int16_t number) const;
   Result<std::string> Text(std::string_view name) const;
-  // The number a field's text holds; nullopt for a blank or unreadable one.
+  // The number of an N, F, I, Y or B field; nullopt for blank or unreadable.
   Result<std::optional<double>> Number(int16_t number) const;
   Result<std::optional<double>> Number(std::string_view name) const;
-  // A YYYYMMDD date; nullopt for a blank or invalid one.
+  // The date of a D field (YYYYMMDD), or a T field's day; nullopt for blank or invalid.
   Result<std::optional<std::chrono::year_month_day>> Date(int16_t number) const;
   Result<std::optional<std::chrono::year_month_day>> Date(std::string_view name) const;
   // T, t, Y, y: true; F, f, N, n: false; anything else: nullopt.
   Result<std::optional<bool>> Logical(int16_t number) const;
   Result<std::optional<bool>> Logical(std::string_view name) const;
-  // Stores `data`, padded with blanks or refused (kBadFieldLength) when longer.
+  // Stores the bytes `data`, padded with blanks, or refused (kBadFieldLength)
+  // when longer than the field.
   StatusValue Set(int16_t number, std::string_view data);
   StatusValue Set(std::string_view name, std::string_view data);
 
  private:
   friend class Table;
+  friend class TableReader;
   const Field* Find(int16_t number) const;
   const Field* Find(std::string_view name) const;
 
   std::string bytes_;
   double number_ = 0;
-  FieldList fields_;
+  Shape shape_;
 };
 
-// Records 1 .. the record count, in file order; a failed read ends the walk
-// and leaves its status in status().
-class RecordRange {
+// Records first .. last in file order, read from a Table or a TableReader; a
+// failed read ends the walk and leaves its status in status().
+template <typename Source>
+class RecordRangeOf {
  public:
   class Iterator {
    public:
     using value_type = Record;
     using difference_type = std::ptrdiff_t;
     Iterator() = default;
-    Iterator(RecordRange* range, double number) : range_(range), number_(number) { Load(); }
+    Iterator(RecordRangeOf* range, double number) : range_(range), number_(number) { Load(); }
     const Record& operator*() const { return record_; }
     const Record* operator->() const { return &record_; }
     Iterator& operator++() {
@@ -165,26 +224,36 @@ class RecordRange {
     bool operator==(const Iterator& other) const { return AtEnd() == other.AtEnd(); }
 
    private:
-    void Load();
+    void Load() {
+      done_ = true;
+      if (range_ == nullptr || !range_->status_.ok() || number_ > range_->last_) return;
+      const StatusValue read = range_->source_->ReadInto(number_, record_);
+      if (!read.ok()) {
+        range_->status_ = read;
+        return;
+      }
+      done_ = false;
+    }
     bool AtEnd() const { return range_ == nullptr || done_; }
-    RecordRange* range_ = nullptr;
+    RecordRangeOf* range_ = nullptr;
     double number_ = 0;
     bool done_ = true;
     Record record_;
   };
 
-  RecordRange(const Table* table, double first, double last)
-      : table_(table), first_(first), last_(last) {}
+  RecordRangeOf(Source* source, double first, double last)
+      : source_(source), first_(first), last_(last) {}
   Iterator begin() { return Iterator(this, first_); }
   Iterator end() { return Iterator(); }
   StatusValue status() const { return status_; }
 
  private:
-  const Table* table_;
+  Source* source_;
   double first_;
   double last_;
   StatusValue status_;
 };
+using RecordRange = RecordRangeOf<const Table>;
 
 // An open table. Closed by Close() (which reports a failed close) or, quietly,
 // by the destructor.
@@ -213,8 +282,8 @@ class Table {
   int16_t handle() const { return handle_; }
 
   const TableInfo& info() const { return info_; }
-  const std::vector<Field>& fields() const { return *fields_; }
-  // The field of that name (matched as the engine matches it), or nullptr.
+  const std::vector<Field>& fields() const { return fields_; }
+  // The field of that name (see orvane::FindField), or nullptr.
   const Field* FindField(std::string_view name) const;
   // Records in the file now: those counted at opening plus those appended.
   double record_count() const { return count_; }
@@ -230,12 +299,13 @@ class Table {
 
  private:
   Table(int16_t handle, double count);
-  StatusValue LoadFields();
+  StatusValue LoadFields(const std::string& path);
 
   int16_t handle_ = 0;
   double count_ = 0;
   TableInfo info_;
-  Record::FieldList fields_;
+  std::vector<Field> fields_;
+  Record::Shape shape_;
 };
 
 // An index entry: the key as text and the record number it points to.
@@ -340,6 +410,9 @@ class Expression {
  public:
   // Compiles over the fields of `table`, or over no table when it is null.
   static Result<Expression> Compile(const std::string& text, const Table* table = nullptr);
+  // Compiles over a description of fields (orvane_compile.h's CompileOver):
+  // a TableReader's fields, so that expressions work over every table kind.
+  static Result<Expression> Compile(const std::string& text, const std::vector<Field>& fields);
 
   char type() const { return type_; }
   const std::string& code() const { return code_; }

@@ -1,24 +1,13 @@
 // Table: opening, creating and closing a table through the calls, its facts
-// and fields, reading and writing records, and the record range.
+// and fields, reading and writing records, and the record range. Records
+// decode through the shape the one read path (orvane_reader.h) makes of the
+// same file, so a Table's record reads as a TableReader's does.
 #include <utility>
 
-#include "field_names.h"
 #include "orvane.hpp"
+#include "orvane_reader.h"
 
 namespace orvane {
-
-const Field* FindFieldByName(const std::vector<Field>& fields, std::string_view name) {
-  std::string wanted;
-  for (char c : name) {
-    if (c == ' ') continue;
-    wanted += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  if (wanted.empty()) return nullptr;
-  for (const Field& field : fields) {
-    if (field.name == wanted) return &field;
-  }
-  return nullptr;
-}
 
 Table::Table(int16_t handle, double count) : handle_(handle), count_(count) {}
 
@@ -26,7 +15,8 @@ Table::Table(Table&& other) noexcept
     : handle_(std::exchange(other.handle_, int16_t{0})),
       count_(other.count_),
       info_(std::move(other.info_)),
-      fields_(std::move(other.fields_)) {}
+      fields_(std::move(other.fields_)),
+      shape_(std::move(other.shape_)) {}
 
 Table& Table::operator=(Table&& other) noexcept {
   if (this != &other) {
@@ -35,6 +25,7 @@ Table& Table::operator=(Table&& other) noexcept {
     count_ = other.count_;
     info_ = std::move(other.info_);
     fields_ = std::move(other.fields_);
+    shape_ = std::move(other.shape_);
   }
   return *this;
 }
@@ -54,7 +45,7 @@ StatusValue Table::Close() {
   return status;
 }
 
-StatusValue Table::LoadFields() {
+StatusValue Table::LoadFields(const std::string& path) {
   int16_t status = 0;
   TableInfo info;
   int16_t memo = 0;
@@ -62,21 +53,11 @@ StatusValue Table::LoadFields() {
             info.record_length, info.last_update);
   if (status != kOk) return status;
   info.memo = memo != 0;
-  auto fields = std::make_shared<std::vector<Field>>();
-  int32_t offset = 1;
-  for (int16_t number = 1; number <= info.field_count; ++number) {
-    Field field;
-    field.number = number;
-    std::string type;
-    ReturnSTR(handle_, status, field.number, field.name, type, field.length, field.decimals);
-    if (status != kOk) return status;
-    field.type = type.empty() ? '?' : type[0];
-    field.offset = offset;
-    offset += field.length;
-    fields->push_back(std::move(field));
-  }
+  TableReader reader;
+  if (const Status opened = reader.Open(path); opened != kOk) return opened;
   info_ = std::move(info);
-  fields_ = std::move(fields);
+  fields_ = reader.fields();
+  shape_ = reader.shape();
   return kOk;
 }
 
@@ -86,7 +67,7 @@ Result<Table> Table::Open(const std::string& path, Access access) {
   OpenDBF(handle, status, path, layout, mode);
   if (status != kOk) return StatusValue(status);
   Table table(handle, 0);
-  if (StatusValue loaded = table.LoadFields(); !loaded.ok()) return loaded;
+  if (StatusValue loaded = table.LoadFields(path); !loaded.ok()) return loaded;
   table.count_ = table.info_.record_count;
   return table;
 }
@@ -107,12 +88,12 @@ Result<Table> Table::Create(const std::string& path, int16_t layout,
   }
   CommitSTR(handle, status);
   if (status != kOk) return StatusValue(status);
-  if (StatusValue loaded = table.LoadFields(); !loaded.ok()) return loaded;
+  if (StatusValue loaded = table.LoadFields(path); !loaded.ok()) return loaded;
   return table;
 }
 
 const Field* Table::FindField(std::string_view name) const {
-  return FindFieldByName(*fields_, name);
+  return orvane::FindField(fields_, name);
 }
 
 Result<Record> Table::Read(double number) const {
@@ -120,7 +101,7 @@ Result<Record> Table::Read(double number) const {
   std::string bytes;
   GetREC(handle_, status, number, bytes);
   if (status != kOk) return StatusValue(status);
-  return Record(std::move(bytes), number, fields_);
+  return Record(std::move(bytes), number, shape_);
 }
 
 StatusValue Table::ReadInto(double number, Record& record) const {
@@ -128,12 +109,12 @@ StatusValue Table::ReadInto(double number, Record& record) const {
   GetREC(handle_, status, number, record.bytes_);
   if (status != kOk) return status;
   record.number_ = number;
-  if (record.fields_ != fields_) record.fields_ = fields_;
+  if (record.shape_ != shape_) record.shape_ = shape_;
   return kOk;
 }
 
 Record Table::Blank() const {
-  return Record(std::string(static_cast<size_t>(info_.record_length), ' '), 0, fields_);
+  return Record(std::string(static_cast<size_t>(info_.record_length), ' '), 0, shape_);
 }
 
 StatusValue Table::Write(const Record& record) {
@@ -151,17 +132,6 @@ Result<double> Table::Append(const Record& record) {
   if (status != kOk) return StatusValue(status);
   count_ = number;
   return number;
-}
-
-void RecordRange::Iterator::Load() {
-  done_ = true;
-  if (range_ == nullptr || number_ > range_->last_) return;
-  const StatusValue read = range_->table_->ReadInto(number_, record_);
-  if (!read.ok()) {
-    range_->status_ = read;
-    return;
-  }
-  done_ = false;
 }
 
 }  // namespace orvane

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "fuzz/targets/fuzz_targets.h"
-#include "orvane_foreign.h"
+#include "orvane_reader.h"
 
 namespace orvane::fuzz {
 namespace {
@@ -23,17 +23,17 @@ void WriteFileBytes(const char* name, const std::string& bytes) {
 
 // Opens `name` and decodes every field of the first records and the last one.
 void DriveForeign(const char* name) {
-  ForeignTable table;
+  TableReader table;
   if (table.Open(name) != kOk) return;
-  ForeignRecord record;
-  ForeignValue value;
+  Record record;
+  FieldValue value;
   const uint32_t count = table.record_count();
   for (uint32_t n = 1; n <= count && n <= kRecordsRead; ++n) {
-    if (table.Read(n, record) != kOk) return;
-    for (const ForeignField& field : table.fields()) (void)record.Value(field.number, value);
+    if (!table.ReadInto(n, record).ok()) return;
+    for (const Field& field : table.fields()) (void)record.Value(field.number, value);
   }
-  if (count > 0 && table.Read(count, record) == kOk) {
-    for (const ForeignField& field : table.fields()) (void)record.Value(field.number, value);
+  if (count > 0 && table.ReadInto(count, record).ok()) {
+    for (const Field& field : table.fields()) (void)record.Value(field.number, value);
   }
 }
 
@@ -77,7 +77,7 @@ std::string SoundDbt() { return std::string(512, '\0') + "hello\x1A\x1A"; }
 
 }  // namespace
 
-void ForeignTableFile(const uint8_t* data, size_t size) {
+void TableReaderFile(const uint8_t* data, size_t size) {
   FreshEngine();
   WriteFileBytes("F.DBF", std::string(reinterpret_cast<const char*>(data), size));
   WriteFileBytes("F.FPT", SoundFpt());
@@ -85,7 +85,7 @@ void ForeignTableFile(const uint8_t* data, size_t size) {
   DriveForeign("F.DBF");
 }
 
-void ForeignMemoFile(const uint8_t* data, size_t size) {
+void MemoStateFile(const uint8_t* data, size_t size) {
   FreshEngine();
   const std::string memo(reinterpret_cast<const char*>(data), size);
   struct Kind {

@@ -23,12 +23,12 @@ void Expression(const uint8_t* data, size_t size);
 void Eval(const uint8_t* data, size_t size);
 
 // The bytes as a foreign table (Visual FoxPro, FoxPro, dBASE IV, ...) read
-// through ForeignTable, with sound memo files beside it: every field of its
+// through TableReader, with sound memo files beside it: every field of its
 // first records and of its last.
-void ForeignTableFile(const uint8_t* data, size_t size);
+void TableReaderFile(const uint8_t* data, size_t size);
 // The bytes as a memo file (.FPT and .DBT), read through a table of each
 // memo-bearing kind whose memo pointers name many blocks.
-void ForeignMemoFile(const uint8_t* data, size_t size);
+void MemoStateFile(const uint8_t* data, size_t size);
 
 // Puts the engine back to a fresh process's state, in a private temporary
 // directory that becomes the current one.

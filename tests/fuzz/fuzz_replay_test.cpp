@@ -53,8 +53,8 @@ TEST(FuzzReplay, TableFiles) { Replay("tablefile", TableFile); }
 TEST(FuzzReplay, IndexFiles) { Replay("indexfile", IndexFile); }
 TEST(FuzzReplay, Expressions) { Replay("expression", Expression); }
 TEST(FuzzReplay, CompiledExpressions) { Replay("eval", Eval); }
-TEST(FuzzReplay, ForeignTables) { Replay("foreigntablefile", ForeignTableFile); }
-TEST(FuzzReplay, ForeignMemos) { Replay("foreignmemofile", ForeignMemoFile); }
+TEST(FuzzReplay, TableReaders) { Replay("foreigntablefile", TableReaderFile); }
+TEST(FuzzReplay, MemoStates) { Replay("foreignmemofile", MemoStateFile); }
 
 }  // namespace
 }  // namespace orvane::fuzz

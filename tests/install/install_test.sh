@@ -18,7 +18,8 @@ fail() { echo "install_test: $*" >&2; exit 1; }
 for f in include/orvane.h include/orvane_c.h include/orvane_version.h lib/liborvane.a \
          lib/liborvane.so lib/liborvane.so.1 "lib/liborvane.so.$version" \
          lib/cmake/orvane/orvane-config.cmake lib/cmake/orvane/orvane-config-version.cmake \
-         lib/pkgconfig/orvane.pc bin/dbtour bin/orvane share/man/man1/orvane.1; do
+         lib/pkgconfig/orvane.pc bin/dbtour bin/orvane share/man/man1/orvane.1 \
+         share/doc/orvane/LICENSE share/doc/orvane/copyright; do
   [ -e "$prefix/$f" ] || fail "$f was not installed"
 done
 [ "$("$prefix/bin/orvane" --version)" = "orvane $version" ] || fail "orvane --version"
@@ -55,8 +56,9 @@ ldd "$work/c_consumer" | grep -F "$prefix/lib/liborvane.so.1" >/dev/null ||
   fail "the C program does not load the installed library"
 [ "$(cd "$work/run" && "$work/c_consumer")" = "$version hello" ] || fail "pkg-config program"
 # 4. pip installs the Python package (from a copy: the build writes beside
-# its sources), which loads the installed library with no ORVANE_LIBRARY.
-cp -r "$source/bindings/python" "$work/python"
+# its sources; -L puts the root's LICENSE in place of the link to it), which
+# loads the installed library with no ORVANE_LIBRARY.
+cp -rL "$source/bindings/python" "$work/python"
 /usr/bin/python3 -m pip install --quiet --no-build-isolation --no-index --no-deps \
   --target "$work/site" "$work/python" 2>/dev/null || fail "pip install of the Python package"
 loaded=$(cd "$work/run" && env -u ORVANE_LIBRARY PYTHONPATH="$work/site" /usr/bin/python3 -c \

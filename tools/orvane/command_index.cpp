@@ -46,7 +46,7 @@ int RunIndex(const IndexOptions& options) {
   if (!table_path) return kExitFailure;
   std::optional<FileSwap> swap = BeginIndex(options, *table_path);
   if (!swap) return kExitFailure;
-  std::optional<TableReader> reader = TableReader::Open(*table_path);
+  std::optional<CallsReader> reader = CallsReader::Open(*table_path);
   if (!reader) return kExitFailure;
   BuildOutcome outcome;
   const int status = BuildIndex(*table_path, reader->table(), *swap, options.key, outcome);

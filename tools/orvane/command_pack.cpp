@@ -78,7 +78,7 @@ bool BeginIndexes(const PackOptions& options, const FileSwap& table,
 }
 
 // Copies the records not marked deleted to a new table as `swap`'s new file.
-int WritePacked(const std::string& name, const TableReader& reader, const FileSwap& swap,
+int WritePacked(const std::string& name, const CallsReader& reader, const FileSwap& swap,
                 uint64_t& kept) {
   const Table& table = reader.table();
   std::vector<FieldSpec> fields;
@@ -110,7 +110,7 @@ int WritePacked(const std::string& name, const TableReader& reader, const FileSw
 // Rebuilds each index over the packed table and marks its new file.
 int WriteIndexes(const PackOptions& options, const FileSwap& table,
                  std::vector<PackedIndex>& indexes) {
-  std::optional<TableReader> packed = TableReader::Open(table.new_file());
+  std::optional<CallsReader> packed = CallsReader::Open(table.new_file());
   if (!packed) return kExitFailure;
   for (PackedIndex& index : indexes) {
     BuildOutcome outcome;
@@ -169,7 +169,7 @@ int RunPack(const PackOptions& options) {
   if (!BeginIndexes(options, *table, indexes)) return kExitFailure;
   uint64_t kept = 0;
   {
-    std::optional<TableReader> reader = TableReader::Open(*path);
+    std::optional<CallsReader> reader = CallsReader::Open(*path);
     if (!reader) return kExitFailure;
     if (const int s = WritePacked(options.table, *reader, *table, kept); s != kExitOk) return s;
   }

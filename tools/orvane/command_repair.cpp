@@ -118,7 +118,7 @@ int RunRepair(const RepairOptions& options) {
   }
   if (const int status = RepairTableFile(options, *path); status != kExitOk) return status;
   if (options.indexes.empty()) return kExitOk;
-  std::optional<TableReader> reader = TableReader::Open(*path);
+  std::optional<CallsReader> reader = CallsReader::Open(*path);
   if (!reader) return kExitFailure;
   for (size_t i = 0; i < options.indexes.size(); ++i) {
     if (const int status =

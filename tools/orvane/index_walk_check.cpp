@@ -18,7 +18,7 @@ const char* KindOfKeys(bool numeric) { return numeric ? "numbers" : "text"; }
 
 }  // namespace
 
-bool IndexFitsTable(const std::string& index_path, const Table& table,
+bool IndexFitsTable(const std::string& index_path, const TableReader& table,
                     const std::string& table_path) {
   IndexTree tree;
   if (const Status s = CheckIndexTree(index_path, tree); s != kOk) {
@@ -31,7 +31,7 @@ bool IndexFitsTable(const std::string& index_path, const Table& table,
            false;
   }
   const std::string& expression = tree.facts.key_expression;
-  Result<Expression> compiled = Expression::Compile(expression, &table);
+  Result<Expression> compiled = Expression::Compile(expression, table.fields());
   if (!compiled) {
     return ReportError(index_path, "its key expression " + Quoted(expression) +
                                        " does not compile over the fields of " + table_path +

@@ -10,12 +10,13 @@
 #include <string>
 
 #include "orvane.hpp"
+#include "orvane_reader.h"
 
 namespace orvane::tool {
 
 // Whether the index at `index_path` fits `table` (opened from `table_path`).
 // Reports, as about the index, and gives false when it does not.
-bool IndexFitsTable(const std::string& index_path, const Table& table,
+bool IndexFitsTable(const std::string& index_path, const TableReader& table,
                     const std::string& table_path);
 
 // Whether `prefix` can be looked up in `index` (at `index_path`): any text

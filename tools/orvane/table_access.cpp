@@ -31,7 +31,7 @@ Result<Table> TryOpenTable(const std::string& path) {
                                                                : Table::Access::kImmediate);
 }
 
-std::optional<TableReader> TableReader::Open(const std::string& path) {
+std::optional<CallsReader> CallsReader::Open(const std::string& path) {
   Result<Table> near = Table::Open(path, Table::Access::kBuffered);
   if (!near) {
     ReportStatus(path, "OpenDBF", near.status().code());
@@ -60,10 +60,10 @@ std::optional<TableReader> TableReader::Open(const std::string& path) {
     }
     far = std::move(opened).value();
   }
-  return TableReader(std::move(near).value(), std::move(far), near_last, readable);
+  return CallsReader(std::move(near).value(), std::move(far), near_last, readable);
 }
 
-StatusValue TableReader::Read(double number, Record& record) const {
+StatusValue CallsReader::Read(double number, Record& record) const {
   if (number > readable_) return kRecordOutOfRange;
   return far_ && number > near_last_ ? far_->ReadInto(number, record)
                                      : near_.ReadInto(number, record);

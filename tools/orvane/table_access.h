@@ -23,10 +23,10 @@ Result<Table> TryOpenTable(const std::string& path);
 // Reads a table's records through a buffered handle as far as the engine's
 // cache reaches and through a second, immediate handle beyond, so that a
 // table of any size is read at the buffered speed where it can be.
-class TableReader {
+class CallsReader {
  public:
   // Reports "orvane: PATH: OpenDBF: ..." and gives nullopt on failure.
-  static std::optional<TableReader> Open(const std::string& path);
+  static std::optional<CallsReader> Open(const std::string& path);
 
   const Table& table() const { return near_; }
   // The records there are to read: those the header counts, or fewer when
@@ -39,7 +39,7 @@ class TableReader {
   StatusValue Read(double number, Record& record) const;
 
  private:
-  TableReader(Table near, std::optional<Table> far, double near_last, double readable)
+  CallsReader(Table near, std::optional<Table> far, double near_last, double readable)
       : near_(std::move(near)), far_(std::move(far)), near_last_(near_last), readable_(readable) {}
   Table near_;
   std::optional<Table> far_;
