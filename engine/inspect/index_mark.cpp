@@ -2,16 +2,13 @@
 // index (a root of 0, index_open.cpp's MarkFileDamaged), set and taken off
 // by a program that puts an index in place beside its table, so that nobody
 // answers from the index while the two do not yet belong together.
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include "engine/core/bytes.h"
 #include "engine/index/index_header.h"
 #include "engine/index/index_layout.h"
+#include "engine/inspect/durable_write.h"
 #include "engine/inspect/read_only_file.h"
-#include "engine/platform/dos.h"
 #include "orvane_inspect.h"
 
 namespace orvane {
@@ -24,8 +21,6 @@ struct RootField {
 };
 constexpr RootField kRoot3 = {index::kH3Root, 4};
 constexpr RootField kRoot2 = {index::kH2Root, 2};
-
-Status FromErrno() { return static_cast<Status>(dos::FromErrno(errno)); }
 
 // The index's path and where its root lies; kNotAnIndex when the first
 // block is no index header of either layout.
@@ -50,18 +45,13 @@ Status FindRoot(const std::string& name, std::string& path, RootField& field, ui
   return kOk;
 }
 
-// Writes `root` into the root field and makes it durable.
+// Writes `root` into the root field, durably.
 Status WriteRoot(const std::string& path, const RootField& field, uint32_t root) {
   uint8_t bytes[4];
   core::StoreU32(bytes, root);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return FromErrno();
-  Status s = kOk;
-  if (::pwrite(fd, bytes, field.width, field.offset) != field.width || ::fsync(fd) != 0) {
-    s = FromErrno();
-  }
-  if (::close(fd) != 0 && s == kOk) s = FromErrno();
-  return s;
+  return inspect::WriteDurably(path, [&](int fd) {
+    return ::pwrite(fd, bytes, field.width, field.offset) == field.width;
+  });
 }
 
 }  // namespace
