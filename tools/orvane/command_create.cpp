@@ -51,7 +51,7 @@ void AddCreateCommand(CLI::App& app, int& exit_status) {
   command->add_flag("--replace", options->replace, "Write over an existing table");
   command->footer(std::string("Example: orvane create ADDR.DBF --field NAME:C:20 --field "
                               "SALARY:N:9:2 --field BORN:D:8\n") +
-                  kLayoutLimits);
+                  kNewTableNaming + kLayoutLimits);
   command->callback([options, &exit_status] { exit_status = RunCreate(*options); });
 }
 

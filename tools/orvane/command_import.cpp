@@ -212,7 +212,7 @@ void AddImportCommand(CLI::App& app, int& exit_status) {
                               "fields, of true/false L\nfields, others C fields as wide as "
                               "their longest value. A value that does not fit its\nfield is "
                               "reported with its line, and then no table is written.\n") +
-                  kLayoutLimits);
+                  kNewTableNaming + kLayoutLimits);
   command->callback([options, &exit_status] { exit_status = RunImport(*options); });
 }
 

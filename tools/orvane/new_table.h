@@ -22,6 +22,12 @@ inline constexpr const char* kLayoutLimits =
     "of types C, N (1-254) and L, records of up to 1024 bytes and 65535 records.\n"
     "Field names: up to 10 letters, digits or _, starting with a letter.";
 
+// How the commands that write tables name and replace them, for their help.
+inline constexpr const char* kNewTableNaming =
+    "The table gets the name the calls give it (blanks dropped, upper case, .DBF added to\n"
+    "a name without a dot). An existing table is kept unless --replace; it is replaced\n"
+    "only by a complete new one, which takes its mode and owner.\n";
+
 // "NAME:TYPE:LENGTH[:DECIMALS]" as a field; nullopt when malformed.
 std::optional<FieldSpec> ParseFieldSpec(const std::string& text);
 
