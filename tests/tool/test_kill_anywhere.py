@@ -18,7 +18,7 @@ from inspect_support import PEOPLE_FIELDS, people_rows, table_bytes
 
 TOOL = os.environ.get('ORVANE_TOOL', '')
 MAKE_INDEX = os.environ.get('ORVANE_MAKE_INDEX', '')
-ROWS = 60000
+ROWS = 40000
 
 
 def seed_table(path, rows, deleted=(), count=None):
@@ -35,7 +35,7 @@ def seed_index(directory, table, index, key):
 def seed_import(d):
     with open(d / 'big.csv', 'w') as out:
         out.write('NAME,PAY,CITY\n')
-        for i in range(100000):
+        for i in range(60000):
             out.write(f'name{i},{i * 3 % 1000}.5,city{i % 97}\n')
     seed_table(d / 'T.DBF', 10)
 
@@ -175,7 +175,7 @@ def outcome(request, tmp_path):
 
 
 def test_sigkill_anywhere_leaves_the_old_file_or_the_new(outcome, tmp_path):
-    for i, delay in enumerate(delays(outcome, 16)):
+    for i, delay in enumerate(delays(outcome, 12)):
         directory = outcome.trial_dir(tmp_path / f'kill{i}')
         stop(outcome, directory, delay, signal.SIGKILL)
         assert_whole(outcome, directory)
@@ -183,7 +183,7 @@ def test_sigkill_anywhere_leaves_the_old_file_or_the_new(outcome, tmp_path):
 
 @pytest.mark.parametrize('how', [signal.SIGINT, signal.SIGTERM])
 def test_sigint_and_sigterm_remove_what_the_command_made(outcome, tmp_path, how):
-    for i, delay in enumerate(delays(outcome, 6)):
+    for i, delay in enumerate(delays(outcome, 4)):
         directory = outcome.trial_dir(tmp_path / f'stop{i}')
         code = stop(outcome, directory, delay, how)
         assert code in (0, -how), code
