@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command.h"
+#include "export_sql_script.h"
 #include "foreign_listing.h"
 #include "listing.h"
 #include "progress.h"
@@ -57,6 +58,9 @@ bool RefusedAsNoTable(const std::string& path) {
 }
 
 int RunCat(const CatOptions& options) {
+  if (options.listing.format == "sql") {
+    return CatSqlScript(options.table, options.order, options.listing);
+  }
   if (RefusedAsNoTable(options.table)) return CatTableReader(options);
   std::optional<CallsReader> reader = CallsReader::Open(options.table);
   if (!reader) return kExitFailure;

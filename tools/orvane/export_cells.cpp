@@ -1,0 +1,261 @@
+// Cells from field values: numbers as plain decimals checked against their
+// column, dates checked as days of the calendar, text trimmed as `cat` trims
+// it; and COPY's text format.
+#include "export_cells.h"
+
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string_view>
+
+namespace orvane::tool {
+namespace {
+
+// An exponent past this cannot fit any column (widths end at 255 places).
+constexpr int kMaxExponent = 1000;
+
+// A number's stored text as a plain decimal: digits before the point without
+// leading zeros, after it without trailing zeros.
+struct Decimal {
+  bool negative = false;
+  std::string whole;
+  std::string fraction;
+};
+
+// Takes what the reader takes as a number: a sign, digits with a point or a
+// comma, an exponent. false for anything else (the reader's infinity, NaN).
+bool ParseDecimal(std::string_view text, Decimal& out) {
+  size_t at = 0;
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) out.negative = text[at++] == '-';
+  std::string digits;
+  long point = -1;
+  for (; at < text.size(); ++at) {
+    const char c = text[at];
+    if (c >= '0' && c <= '9') {
+      digits += c;
+    } else if ((c == '.' || c == ',') && point < 0) {
+      point = static_cast<long>(digits.size());
+    } else {
+      break;
+    }
+  }
+  if (digits.empty()) return false;
+  if (point < 0) point = static_cast<long>(digits.size());
+  if (at < text.size()) {
+    if (text[at] != 'e' && text[at] != 'E') return false;
+    if (++at < text.size() && text[at] == '+') ++at;
+    int exponent = 0;
+    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), exponent);
+    if (error != std::errc() || end != text.data() + text.size() || std::abs(exponent) > kMaxExponent) {
+      return false;
+    }
+    point += exponent;
+  }
+  if (point < 0) {
+    digits.insert(0, static_cast<size_t>(-point), '0');
+    point = 0;
+  }
+  if (static_cast<size_t>(point) > digits.size()) digits.resize(static_cast<size_t>(point), '0');
+  out.whole = digits.substr(0, static_cast<size_t>(point));
+  out.fraction = digits.substr(static_cast<size_t>(point));
+  out.whole.erase(0, out.whole.find_first_not_of('0'));
+  out.fraction.erase(out.fraction.find_last_not_of('0') + 1);
+  if (out.whole.empty() && out.fraction.empty()) out.negative = false;
+  return true;
+}
+
+std::string DecimalText(const Decimal& number) {
+  std::string text = number.negative ? "-" : "";
+  text += number.whole.empty() ? "0" : number.whole;
+  if (!number.fraction.empty()) text += "." + number.fraction;
+  return text;
+}
+
+std::string_view TrimRightBlanks(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+  return text;
+}
+
+// YYYYMMDD as YYYY-MM-DD, when it is a day of the calendar from year 1 on.
+bool IsoDate(const std::string& digits, std::string& out) {
+  int year = 0;
+  unsigned month = 0, day = 0;
+  if (digits.size() != 8 || std::sscanf(digits.c_str(), "%4d%2u%2u", &year, &month, &day) != 3) {
+    return false;
+  }
+  const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
+                                         std::chrono::day(day)};
+  if (year < 1 || !date.ok()) return false;
+  out.assign(digits, 0, 4).append("-").append(digits, 4, 2).append("-").append(digits, 6, 2);
+  return true;
+}
+
+std::string Where(const Record& record, const SqlColumn& column) {
+  return "record " + std::to_string(static_cast<uint64_t>(record.number())) + ", field " +
+         column.name + ": ";
+}
+
+constexpr char kHex[] = "0123456789abcdef";
+
+}  // namespace
+
+bool CellMaker::Make(const Record& record, std::string& error) {
+  for (size_t i = 0; i < plan_.columns.size(); ++i) {
+    if (!MakeCell(plan_.columns[i], record, cells_[i], error)) {
+      error = Where(record, plan_.columns[i]) + error;
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CellMaker::MakeCell(const SqlColumn& column, const Record& record, Cell& cell,
+                         std::string& error) {
+  cell.kind = Cell::Kind::kNull;
+  if (column.field == 0) {  // the _deleted column
+    cell.kind = Cell::Kind::kBoolean;
+    cell.logical = record.deleted();
+    return true;
+  }
+  if (!record.Value(column.field, value_, &error).ok()) return false;
+  if (value_.replaced) ++losses_.replaced;
+  switch (value_.kind) {
+    case ValueKind::kNull:
+      if (value_.unreadable) ++losses_.unreadable;
+      return true;
+    case ValueKind::kMemoMissing:
+      ++losses_.memo_missing;
+      return true;
+    case ValueKind::kText:
+    case ValueKind::kMemo: {
+      const std::string_view text =
+          value_.kind == ValueKind::kText ? TrimRightBlanks(value_.text) : value_.text;
+      if (text.empty()) return true;
+      cell.kind = column.type == ColumnType::kBinary ? Cell::Kind::kBytes : Cell::Kind::kText;
+      cell.text.assign(text);
+      return true;
+    }
+    case ValueKind::kNumber: return Number(column, cell, error);
+    case ValueKind::kInteger:
+      cell.kind = Cell::Kind::kInteger;
+      cell.integer = value_.integer;
+      return true;
+    case ValueKind::kCurrency:
+    case ValueKind::kDateTime:
+      cell.kind = Cell::Kind::kText;
+      cell.text.swap(value_.text);
+      return true;
+    case ValueKind::kLogical:
+      cell.kind = Cell::Kind::kBoolean;
+      cell.logical = value_.logical;
+      return true;
+    case ValueKind::kDate:
+      if (IsoDate(value_.text, cell.text)) {
+        cell.kind = Cell::Kind::kText;
+      } else {
+        ++losses_.unreadable;
+      }
+      return true;
+    case ValueKind::kBinary:
+      cell.kind = value_.text.empty() ? Cell::Kind::kNull : Cell::Kind::kBytes;
+      cell.text.swap(value_.text);
+      return true;
+  }
+  return true;
+}
+
+// N and F digits checked against their column: a whole-number column takes
+// no fraction, a numeric column no more decimals than its scale nor more
+// places before the point than its precision leaves; the database would
+// round the one and refuse the other.
+bool CellMaker::Number(const SqlColumn& column, Cell& cell, std::string& error) {
+  if (column.type == ColumnType::kDouble) {
+    cell.kind = Cell::Kind::kReal;
+    cell.real = value_.number;
+    return true;
+  }
+  Decimal number;
+  if (!ParseDecimal(value_.text, number)) {
+    ++losses_.unreadable;
+    return true;
+  }
+  const std::string text = DecimalText(number);
+  if (column.type == ColumnType::kInteger || column.type == ColumnType::kBigint) {
+    const int64_t limit = column.type == ColumnType::kInteger ? std::numeric_limits<int32_t>::max()
+                                                              : std::numeric_limits<int64_t>::max();
+    const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), cell.integer);
+    if (!number.fraction.empty() || failed != std::errc() || end != text.data() + text.size() ||
+        cell.integer > limit || cell.integer < -limit) {
+      error = value_.text + " does not fit its " + ColumnTypeName(column, Dialect::kPostgres) +
+              " column";
+      return false;
+    }
+    cell.kind = Cell::Kind::kInteger;
+    return true;
+  }
+  if (number.fraction.size() > static_cast<size_t>(column.scale) ||
+      number.whole.size() > static_cast<size_t>(column.precision - column.scale)) {
+    error = value_.text + " does not fit its " + ColumnTypeName(column, Dialect::kPostgres) +
+            " column";
+    return false;
+  }
+  cell.kind = Cell::Kind::kText;
+  cell.text = text;
+  return true;
+}
+
+std::string DescribeLosses(const ValueLosses& losses) {
+  std::string text;
+  auto add = [&text](uint64_t count, const char* what) {
+    if (count == 0) return;
+    text += (text.empty() ? "" : "; ") + std::to_string(count) + " " + what;
+  };
+  add(losses.unreadable, "values unreadable as their type, stored as NULL");
+  add(losses.replaced, "texts with bytes outside the code page, stored with U+FFFD");
+  add(losses.memo_missing, "memo texts missing, stored as NULL");
+  return text;
+}
+
+void AppendCopyRow(const std::vector<Cell>& cells, std::string& out) {
+  char number[32];
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += '\t';
+    const Cell& cell = cells[i];
+    switch (cell.kind) {
+      case Cell::Kind::kNull: out += "\\N"; break;
+      case Cell::Kind::kInteger:
+        out.append(number, std::to_chars(number, number + sizeof number, cell.integer).ptr);
+        break;
+      case Cell::Kind::kReal:
+        if (std::isnan(cell.real)) {
+          out += "NaN";
+        } else if (std::isinf(cell.real)) {
+          out += cell.real < 0 ? "-Infinity" : "Infinity";
+        } else {
+          out.append(number, std::to_chars(number, number + sizeof number, cell.real).ptr);
+        }
+        break;
+      case Cell::Kind::kBoolean: out += cell.logical ? 't' : 'f'; break;
+      case Cell::Kind::kBytes:
+        out += "\\\\x";
+        for (unsigned char c : cell.text) out.append({kHex[c >> 4], kHex[c & 15]});
+        break;
+      case Cell::Kind::kText:
+        for (char c : cell.text) {
+          switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+          }
+        }
+        break;
+    }
+  }
+  out += '\n';
+}
+
+}  // namespace orvane::tool

@@ -1,0 +1,100 @@
+// The SQL script of `cat --format sql`: the same plan and cells as `export`
+// into PostgreSQL, written as text. COMMIT comes last, so a script cut short
+// by a failure loads nothing.
+#include "export_sql_script.h"
+
+#include <cstdio>
+
+#include "export_cells.h"
+#include "export_columns.h"
+#include "report.h"
+
+namespace orvane::tool {
+namespace {
+
+// How many bytes of script gather before they are written.
+constexpr size_t kWriteChunk = 1 << 16;
+
+bool Flush(std::string& out) {
+  const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  out.clear();
+  return written;
+}
+
+// Keeps the columns --fields names, in its order. false (reported) for a
+// name that is no field.
+bool ChooseColumns(const std::string& path, const TableReader& table,
+                   const std::vector<std::string>& names, TablePlan& plan) {
+  if (names.empty()) return true;
+  std::vector<SqlColumn> chosen;
+  for (const std::string& name : names) {
+    const Field* field = table.FindField(name);
+    if (field == nullptr) {
+      ReportError(path, "no field named " + name);
+      return false;
+    }
+    chosen.push_back(plan.columns[static_cast<size_t>(field->number - 1)]);
+  }
+  if (plan.deleted == DeletedRows::kInclude) chosen.push_back(plan.columns.back());
+  plan.columns = std::move(chosen);
+  return true;
+}
+
+std::string Head(const TablePlan& plan) {
+  const std::string table = QuoteIdentifier(plan.name);
+  std::string names, create;
+  for (const SqlColumn& column : plan.columns) {
+    if (!names.empty()) names += ", ", create += ",\n  ";
+    names += QuoteIdentifier(column.name);
+    create += QuoteIdentifier(column.name) + " " + ColumnTypeName(column, Dialect::kPostgres);
+  }
+  return "BEGIN;\nCREATE TABLE " + table + " (\n  " + create + "\n);\nCOPY " + table + " (" +
+         names + ") FROM stdin;\n";
+}
+
+// Whether --deleted keeps `record`.
+bool Kept(const Record& record, Deleted deleted) {
+  return record.deleted() ? deleted != Deleted::kSkip : deleted != Deleted::kOnly;
+}
+
+int WriteScript(const std::string& path, TableReader& table, const TablePlan& plan,
+                Deleted deleted) {
+  CellMaker cells(plan);
+  std::string out = Head(plan), error;
+  Record record;
+  for (uint32_t number = 1; number <= table.record_count(); ++number) {
+    if (const StatusValue read = table.ReadInto(number, record); !read.ok()) {
+      return ReportError(path, "record " + std::to_string(number) + ": " + table.error() + " (" +
+                                   std::to_string(read.code()) + ")");
+    }
+    if (!Kept(record, deleted)) continue;
+    if (!cells.Make(record, error)) return ReportError(path, error);
+    AppendCopyRow(cells.cells(), out);
+    if (out.size() >= kWriteChunk && !Flush(out)) break;
+  }
+  out += "\\.\nCOMMIT;\n";
+  if (!Flush(out) || std::fflush(stdout) != 0) return ReportError(path, "cannot write the script");
+  if (const std::string losses = DescribeLosses(cells.losses()); !losses.empty()) {
+    ReportError(path, "warning: " + losses);
+  }
+  return kExitOk;
+}
+
+}  // namespace
+
+int CatSqlScript(const std::string& path, const std::string& order, const ListingOptions& options) {
+  if (!order.empty() || !options.where.empty() || options.raw) {
+    return ReportUsage("--format sql writes whole records in file order: no --order, --where or --raw");
+  }
+  TableReader table;
+  if (const Status opened = table.Open(path, ReadOptions{options.encoding}); opened != kOk) {
+    return ReportError(path, table.error() + " (" + std::to_string(opened) + ")");
+  }
+  const Deleted deleted = DeletedChoice(options);
+  TablePlan plan = PlanTable(table, TableNameFor(path),
+                             deleted == Deleted::kSkip ? DeletedRows::kSkip : DeletedRows::kInclude);
+  if (!ChooseColumns(path, table, options.fields, plan)) return kExitFailure;
+  return WriteScript(path, table, plan, deleted);
+}
+
+}  // namespace orvane::tool
