@@ -61,6 +61,9 @@ constexpr int kBigintPlaces = 18;
 constexpr int kCurrencyPrecision = 19;
 constexpr int kCurrencyScale = 4;
 constexpr int16_t kDoubleLength = 8;
+// SQLite keeps a numeric column's numbers as doubles, exact to 15 digits; a
+// wider decimal goes into a text column there, digit for digit.
+constexpr int kSqliteExactDigits = 15;
 
 bool IsVisualFoxPro(TableKind kind) {
   return kind == TableKind::kVisualFoxPro || kind == TableKind::kVisualFoxProAutoinc ||
@@ -135,6 +138,10 @@ TablePlan PlanTable(const TableReader& table, std::string name, DeletedRows dele
 std::string ColumnTypeName(const SqlColumn& column, Dialect dialect) {
   const TypeName& names = kTypeNames[static_cast<size_t>(column.type)];
   const char* format = dialect == Dialect::kPostgres ? names.postgres : names.sqlite;
+  if (dialect == Dialect::kSqlite && column.type == ColumnType::kNumeric &&
+      column.precision > kSqliteExactDigits) {
+    format = "text";
+  }
   char text[48];
   std::snprintf(text, sizeof text, format, column.precision, column.scale);
   return text;

@@ -60,7 +60,8 @@ std::string TableNameFor(std::string_view path);
 // _deleted column last when `deleted` is kInclude.
 TablePlan PlanTable(const TableReader& table, std::string name, DeletedRows deleted);
 
-// The column's SQL type in `dialect` ("varchar(20)", "numeric(10,2)").
+// The column's SQL type in `dialect` ("varchar(20)", "numeric(10,2)"). In
+// SQLite, decimals of more than 15 digits are text: its numbers would round them.
 std::string ColumnTypeName(const SqlColumn& column, Dialect dialect);
 
 // `name` as a quoted SQL identifier: in double quotes, each double quote
