@@ -1,8 +1,14 @@
 """`orvane export` into a SQLite file and into a PostgreSQL database: values
 as dbfread reads them, the column types, existing tables, failures that
 leave nothing behind, directories and --jobs, and names that try SQL."""
+import os
+import signal
+import subprocess
+import time
+
 import pytest
 
+from conftest import PostgresDestination
 from export_tables import (CODE_PAGE_CASES, code_page_table, dbase3_memo_table, dbfread_rows,
                            foxpro_table, same, write_dbase3)
 
@@ -187,7 +193,6 @@ def test_usage_errors_change_nothing(work, destination):
 
 def test_schema_names_where_postgresql_tables_go(work, database):
     server, name = database
-    from conftest import PostgresDestination
     destination = PostgresDestination(server, name)
     table = dbase3_memo_table(work.path)
     missing = work.run('export', destination.uri, table, '--schema', 'raw')
@@ -198,3 +203,25 @@ def test_schema_names_where_postgresql_tables_go(work, database):
     assert len(destination.rows('people', schema='raw')) == 3
     sqlite = work.run('export', work.path / 'x.sqlite', table, '--schema', 'raw')
     assert sqlite.code == 2 and '--schema is for PostgreSQL' in sqlite.err
+
+
+def test_ctrl_c_leaves_no_table_behind(work, database):
+    destination = PostgresDestination(*database)
+    row = b' ' + b'x' * 200 + b'12345'
+    fields = [(b'TEXT', 'C', 200, 0), (b'NUMBER', 'N', 5, 0)]
+    write_dbase3(work.path / 'big.dbf', fields, [])
+    data = bytearray((work.path / 'big.dbf').read_bytes()[:-1])
+    count = 400000
+    data[4:8] = count.to_bytes(4, 'little')
+    (work.path / 'big.dbf').write_bytes(bytes(data) + row * count + b'\x1a')
+    program = subprocess.Popen([os.environ['ORVANE_TOOL'], 'export', destination.uri, 'big.dbf'],
+                               cwd=work.path, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    deadline = time.monotonic() + 60
+    while not destination.query("SELECT 1 FROM pg_stat_activity WHERE query LIKE 'COPY %%'"):
+        assert program.poll() is None and time.monotonic() < deadline
+        time.sleep(0.01)
+    program.send_signal(signal.SIGINT)
+    out, err = program.communicate(timeout=60)
+    assert program.returncode == 2
+    assert b'big.dbf: failed, nothing loaded' in out and b'interrupted' in err
+    assert destination.tables() == set()
