@@ -6,7 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <limits>
 #include <string_view>
 
@@ -17,19 +17,20 @@ namespace {
 constexpr int kMaxExponent = 1000;
 
 // A number's stored text as a plain decimal: digits before the point without
-// leading zeros, after it without trailing zeros.
+// leading zeros, after it without trailing zeros (views into a scratch string).
 struct Decimal {
   bool negative = false;
-  std::string whole;
-  std::string fraction;
+  std::string_view whole;
+  std::string_view fraction;
 };
 
 // Takes what the reader takes as a number: a sign, digits with a point or a
 // comma, an exponent. false for anything else (the reader's infinity, NaN).
-bool ParseDecimal(std::string_view text, Decimal& out) {
+bool ParseDecimal(std::string_view text, std::string& digits, Decimal& out) {
   size_t at = 0;
+  out.negative = false;
   if (at < text.size() && (text[at] == '+' || text[at] == '-')) out.negative = text[at++] == '-';
-  std::string digits;
+  digits.clear();
   long point = -1;
   for (; at < text.size(); ++at) {
     const char c = text[at];
@@ -58,19 +59,19 @@ bool ParseDecimal(std::string_view text, Decimal& out) {
     point = 0;
   }
   if (static_cast<size_t>(point) > digits.size()) digits.resize(static_cast<size_t>(point), '0');
-  out.whole = digits.substr(0, static_cast<size_t>(point));
-  out.fraction = digits.substr(static_cast<size_t>(point));
-  out.whole.erase(0, out.whole.find_first_not_of('0'));
-  out.fraction.erase(out.fraction.find_last_not_of('0') + 1);
+  const std::string_view all(digits);
+  out.whole = all.substr(0, static_cast<size_t>(point));
+  out.fraction = all.substr(static_cast<size_t>(point));
+  out.whole.remove_prefix(std::min(out.whole.find_first_not_of('0'), out.whole.size()));
+  while (!out.fraction.empty() && out.fraction.back() == '0') out.fraction.remove_suffix(1);
   if (out.whole.empty() && out.fraction.empty()) out.negative = false;
   return true;
 }
 
-std::string DecimalText(const Decimal& number) {
-  std::string text = number.negative ? "-" : "";
-  text += number.whole.empty() ? "0" : number.whole;
-  if (!number.fraction.empty()) text += "." + number.fraction;
-  return text;
+void DecimalText(const Decimal& number, std::string& text) {
+  text.assign(number.negative ? "-" : "");
+  text.append(number.whole.empty() ? std::string_view("0") : number.whole);
+  if (!number.fraction.empty()) text.append(".").append(number.fraction);
 }
 
 std::string_view TrimRightBlanks(std::string_view text) {
@@ -78,15 +79,23 @@ std::string_view TrimRightBlanks(std::string_view text) {
   return text;
 }
 
+// The number the digits of `text` write; `text` holds digits only.
+unsigned DigitsValue(std::string_view text) {
+  unsigned value = 0;
+  for (char c : text) value = value * 10 + static_cast<unsigned>(c - '0');
+  return value;
+}
+
 // YYYYMMDD as YYYY-MM-DD, when it is a day of the calendar from year 1 on.
 bool IsoDate(const std::string& digits, std::string& out) {
-  int year = 0;
-  unsigned month = 0, day = 0;
-  if (digits.size() != 8 || std::sscanf(digits.c_str(), "%4d%2u%2u", &year, &month, &day) != 3) {
+  if (digits.size() != 8 || digits.find_first_not_of("0123456789") != std::string::npos) {
     return false;
   }
-  const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(month),
-                                         std::chrono::day(day)};
+  const std::string_view text(digits);
+  const int year = static_cast<int>(DigitsValue(text.substr(0, 4)));
+  const std::chrono::year_month_day date{std::chrono::year(year),
+                                         std::chrono::month(DigitsValue(text.substr(4, 2))),
+                                         std::chrono::day(DigitsValue(text.substr(6, 2)))};
   if (year < 1 || !date.ok()) return false;
   out.assign(digits, 0, 4).append("-").append(digits, 4, 2).append("-").append(digits, 6, 2);
   return true;
@@ -177,33 +186,35 @@ bool CellMaker::Number(const SqlColumn& column, Cell& cell, std::string& error) 
     return true;
   }
   Decimal number;
-  if (!ParseDecimal(value_.text, number)) {
+  if (!ParseDecimal(value_.text, digits_, number)) {
     ++losses_.unreadable;
     return true;
   }
-  const std::string text = DecimalText(number);
   if (column.type == ColumnType::kInteger || column.type == ColumnType::kBigint) {
-    const int64_t limit = column.type == ColumnType::kInteger ? std::numeric_limits<int32_t>::max()
-                                                              : std::numeric_limits<int64_t>::max();
-    const auto [end, failed] = std::from_chars(text.data(), text.data() + text.size(), cell.integer);
-    if (!number.fraction.empty() || failed != std::errc() || end != text.data() + text.size() ||
-        cell.integer > limit || cell.integer < -limit) {
-      error = value_.text + " does not fit its " + ColumnTypeName(column, Dialect::kPostgres) +
-              " column";
-      return false;
-    }
+    const uint64_t limit = column.type == ColumnType::kInteger
+                               ? static_cast<uint64_t>(std::numeric_limits<int32_t>::max())
+                               : static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
+    uint64_t magnitude = 0;
+    const char* end = number.whole.data() + number.whole.size();
+    const bool read = number.whole.empty() ||
+                      std::from_chars(number.whole.data(), end, magnitude).ptr == end;
+    if (!number.fraction.empty() || !read || magnitude > limit) return Misfit(column, error);
     cell.kind = Cell::Kind::kInteger;
+    cell.integer = number.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     return true;
   }
   if (number.fraction.size() > static_cast<size_t>(column.scale) ||
       number.whole.size() > static_cast<size_t>(column.precision - column.scale)) {
-    error = value_.text + " does not fit its " + ColumnTypeName(column, Dialect::kPostgres) +
-            " column";
-    return false;
+    return Misfit(column, error);
   }
   cell.kind = Cell::Kind::kText;
-  cell.text = text;
+  DecimalText(number, cell.text);
   return true;
+}
+
+bool CellMaker::Misfit(const SqlColumn& column, std::string& error) const {
+  error = value_.text + " does not fit its " + ColumnTypeName(column, Dialect::kPostgres) + " column";
+  return false;
 }
 
 std::string DescribeLosses(const ValueLosses& losses) {

@@ -59,10 +59,12 @@ class CellMaker {
  private:
   bool MakeCell(const SqlColumn& column, const Record& record, Cell& cell, std::string& error);
   bool Number(const SqlColumn& column, Cell& cell, std::string& error);
+  bool Misfit(const SqlColumn& column, std::string& error) const;
 
   const TablePlan& plan_;
   std::vector<Cell> cells_;
   FieldValue value_;
+  std::string digits_;  // a number's digits, reused from value to value
   ValueLosses losses_;
 };
 

@@ -1,5 +1,6 @@
 // Loading a table into PostgreSQL: BEGIN, the table made in its schema (or
-// dropped and made, or kept), COPY ... FROM STDIN in COPY's text form, sent
+// dropped and made, or kept), COPY ... FROM STDIN in COPY's binary form (the
+// server parses no text, so the load is faster than in the text form), sent
 // in large pieces, COMMIT. Identifiers are quoted by libpq; values travel
 // only inside the COPY stream. A load not committed ends its COPY with an
 // error and rolls back; a process killed outright loses its connection,
@@ -10,6 +11,8 @@
 
 #include <memory>
 #include <string_view>
+
+#include "export_copy_binary.h"
 
 namespace orvane::tool {
 namespace {
@@ -70,15 +73,18 @@ class PostgresLoad : public TableLoad {
         !Exec("CREATE TABLE " + table + " (" + create + ")")) {
       return false;
     }
-    return StartCopy("COPY " + table + " (" + columns + ") FROM STDIN");
+    plan_ = &plan;
+    AppendBinaryHeader(buffer_);
+    return StartCopy("COPY " + table + " (" + columns + ") FROM STDIN (FORMAT binary)");
   }
 
   bool Row(const std::vector<Cell>& cells) override {
-    AppendCopyRow(cells, buffer_);
+    if (!AppendBinaryRow(*plan_, cells, buffer_, error_)) return false;
     return buffer_.size() < kCopyChunk || Send();
   }
 
   bool Commit() override {
+    AppendBinaryTrailer(buffer_);
     if (!Send()) return false;
     copying_ = false;
     if (PQputCopyEnd(conn_, nullptr) != 1) return Failed();
@@ -165,6 +171,7 @@ class PostgresLoad : public TableLoad {
 
   PGconn* conn_;
   std::string schema_;
+  const TablePlan* plan_ = nullptr;
   std::string buffer_;
   bool open_ = false;
   bool copying_ = false;

@@ -148,6 +148,9 @@ class SqliteTarget : public Target {
 }  // namespace
 
 std::unique_ptr<Target> MakeSqliteTarget(const std::string& path, std::string& error) {
+  // No count of the library's memory: it takes a lock around every allocation.
+  // (Refused, harmlessly, when the library has already started.)
+  sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   sqlite3* db = nullptr;  // made now, so that a path that cannot be a database fails first
   const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                                      nullptr);

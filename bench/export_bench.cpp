@@ -1,0 +1,191 @@
+// Loading a table into databases: a 1,000,000-record dBASE III table of seven
+// fields, loaded by `orvane export` into PostgreSQL and into SQLite, side by
+// side with the peers people use for the same job in the same run —
+// `pgdbf TABLE | psql` and `ogr2ogr -f PostgreSQL`, `ogr2ogr -f SQLite`.
+// Prints one line per phase, each peer's on a line of its own:
+//   phase N ns_per_record
+// The figures are elapsed time, not CPU time: most of a load's work is the
+// database server's (or, for SQLite, the library writing the file), and
+// elapsed time counts it for every program alike. The PostgreSQL server is
+// started here for the run (initdb and pg_ctl in a temporary directory, as
+// `nobody` when run as root, on a Unix socket only), each program loading
+// into a database of its own. Without the server's programs or a peer its
+// phases are skipped with a note.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+
+namespace {
+
+namespace bench = orvane::bench;
+namespace fs = std::filesystem;
+
+constexpr uint32_t kRecords = 1000000;
+
+struct FieldDef {
+  const char* name;
+  char type;
+  uint8_t length;
+  uint8_t decimals;
+};
+constexpr FieldDef kFields[] = {{"NAME", 'C', 20, 0},  {"CITY", 'C', 15, 0},
+                                {"AMOUNT", 'N', 12, 2}, {"COUNT", 'N', 6, 0},
+                                {"BORN", 'D', 8, 0},   {"OK", 'L', 1, 0},
+                                {"CODE", 'C', 5, 0}};
+
+void PutLe(std::string& bytes, size_t at, uint64_t value, size_t size) {
+  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// Writes BENCH.DBF.
+void WriteTable() {
+  size_t record_length = 1;
+  for (const FieldDef& f : kFields) record_length += f.length;
+  const size_t header_length = 32 + 32 * std::size(kFields) + 1;
+  std::string header(header_length, '\0');
+  header[0] = 0x03;
+  header[1] = 126;
+  header[2] = 1;
+  header[3] = 2;
+  PutLe(header, 4, kRecords, 4);
+  PutLe(header, 8, header_length, 2);
+  PutLe(header, 10, record_length, 2);
+  header[29] = 0x57;  // Windows ANSI
+  size_t at = 32;
+  for (const FieldDef& f : kFields) {
+    header.replace(at, std::string(f.name).size(), f.name);
+    header[at + 11] = f.type;
+    header[at + 16] = static_cast<char>(f.length);
+    header[at + 17] = static_cast<char>(f.decimals);
+    at += 32;
+  }
+  header[at] = 0x0D;
+  std::ofstream table("BENCH.DBF", std::ios::binary);
+  table << header;
+  // Text in the table's code page, Windows ANSI.
+  static const char* const kCities[] = {"Paris", "Z\xFCrich", "K\xF6ln", "Berlin", "S\xE3o Paulo"};
+  char record[128];
+  for (uint32_t n = 1; n <= kRecords; ++n) {
+    std::snprintf(record, sizeof record, " %-20s%-15s%12.2f%6u%04u%02u%02u%c%-5s",
+                  ("NAME" + std::to_string(n % 9973)).c_str(), kCities[n % 5],
+                  (n % 1000003) / 7.0, n % 100000, 1900 + n % 120, 1 + n % 12, 1 + n % 28,
+                  "TF?"[n % 3], ("C" + std::to_string(n % 997)).c_str());
+    table.write(record, static_cast<std::streamsize>(record_length));
+  }
+  table << '\x1A';
+}
+
+// Runs `command` through the shell, output thrown away; its elapsed time in
+// ns, or -1 when it failed.
+double ElapsedNanoseconds(const std::string& command) {
+  const auto start = std::chrono::steady_clock::now();
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  if (status != 0) return -1;
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+}
+
+void PrintPhase(const std::string& name, const std::string& command) {
+  const double ns = ElapsedNanoseconds(command);
+  if (ns < 0) {
+    std::printf("# %s failed: %s\n", name.c_str(), command.c_str());
+  } else {
+    std::printf("%s %u %.1f\n", name.c_str(), kRecords, ns / kRecords);
+  }
+  std::fflush(stdout);
+}
+
+bool Have(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A PostgreSQL server of this run's own, stopped when the object goes.
+class Server {
+ public:
+  Server() : home_(fs::current_path() / "pg") {
+    std::error_code none;
+    for (const fs::directory_entry& version : fs::directory_iterator("/usr/lib/postgresql", none)) {
+      if (fs::exists(version.path() / "bin/pg_ctl")) bin_ = version.path() / "bin";
+    }
+    if (bin_.empty()) return;
+    fs::create_directories(home_);
+    fs::permissions(fs::current_path(), fs::perms::all);
+    const std::string as = ::geteuid() == 0 ? "runuser -u nobody -- " : "";
+    if (::geteuid() == 0) Shell("chown nobody " + home_.string());
+    const std::string data = (home_ / "data").string();
+    running_ = Shell(as + (bin_ / "initdb").string() + " -D " + data +
+                     " -U postgres -A trust -E UTF8 --locale=C") &&
+               Shell(as + (bin_ / "pg_ctl").string() + " -D " + data + " -w -l " +
+                     (home_ / "log").string() + " -o \"-c listen_addresses='' -k " +
+                     home_.string() + "\" start");
+    stop_ = as + (bin_ / "pg_ctl").string() + " -D " + data + " -m fast stop";
+  }
+  ~Server() {
+    if (running_) Shell(stop_);
+  }
+  bool running() const { return running_; }
+  std::string Uri(const std::string& database) const {
+    return "postgresql:///" + database + "?host=" + home_.string() + "&user=postgres";
+  }
+  std::string Gdal(const std::string& database) const {
+    return "PG:'dbname=" + database + " host=" + home_.string() + " user=postgres'";
+  }
+  bool MakeDatabase(const std::string& database) const {
+    return Shell("psql -X -q -d '" + Uri("postgres") + "' -c 'CREATE DATABASE " + database + "'");
+  }
+
+ private:
+  static bool Shell(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+  }
+  fs::path home_;
+  fs::path bin_;
+  std::string stop_;
+  bool running_ = false;
+};
+
+void PostgresPhases() {
+  const Server server;
+  if (!server.running()) {
+    std::printf("# no PostgreSQL server could be started: export-postgres skipped\n");
+    return;
+  }
+  if (server.MakeDatabase("orvane")) {
+    PrintPhase("export-postgres",
+               std::string(ORVANE_TOOL_PATH) + " export '" + server.Uri("orvane") + "' BENCH.DBF");
+  }
+  if (Have("pgdbf") && server.MakeDatabase("pgdbf")) {
+    PrintPhase("pgdbf-psql",
+               "pgdbf -s cp1252 BENCH.DBF | psql -X -q -v ON_ERROR_STOP=1 -d '" +
+                   server.Uri("pgdbf") + "'");
+  }
+  if (Have("ogr2ogr") && server.MakeDatabase("ogr")) {
+    PrintPhase("ogr2ogr-postgres", "ogr2ogr -f PostgreSQL " + server.Gdal("ogr") + " BENCH.DBF");
+  }
+}
+
+void SqlitePhases() {
+  PrintPhase("export-sqlite", std::string(ORVANE_TOOL_PATH) + " export orvane.sqlite BENCH.DBF");
+  if (Have("ogr2ogr")) PrintPhase("ogr2ogr-sqlite", "ogr2ogr -f SQLite ogr.sqlite BENCH.DBF");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bench::ReadPhaseFilter(argc, argv);
+  bench::WorkDirectory dir("export-bench");
+  WriteTable();
+  if (bench::PhaseSelected("export-postgres")) PostgresPhases();
+  if (bench::PhaseSelected("export-sqlite")) SqlitePhases();
+  return 0;
+}
