@@ -1,12 +1,12 @@
 // Cells from field values: numbers as plain decimals checked against their
 // column, dates checked as days of the calendar, text trimmed as `cat` trims
-// it; and COPY's text format.
+// it.
 #include "export_cells.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
-#include <cmath>
-#include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <string_view>
 
@@ -105,8 +105,6 @@ std::string Where(const Record& record, const SqlColumn& column) {
   return "record " + std::to_string(static_cast<uint64_t>(record.number())) + ", field " +
          column.name + ": ";
 }
-
-constexpr char kHex[] = "0123456789abcdef";
 
 }  // namespace
 
@@ -227,46 +225,6 @@ std::string DescribeLosses(const ValueLosses& losses) {
   add(losses.replaced, "texts with bytes outside the code page, stored with U+FFFD");
   add(losses.memo_missing, "memo texts missing, stored as NULL");
   return text;
-}
-
-void AppendCopyRow(const std::vector<Cell>& cells, std::string& out) {
-  char number[32];
-  for (size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) out += '\t';
-    const Cell& cell = cells[i];
-    switch (cell.kind) {
-      case Cell::Kind::kNull: out += "\\N"; break;
-      case Cell::Kind::kInteger:
-        out.append(number, std::to_chars(number, number + sizeof number, cell.integer).ptr);
-        break;
-      case Cell::Kind::kReal:
-        if (std::isnan(cell.real)) {
-          out += "NaN";
-        } else if (std::isinf(cell.real)) {
-          out += cell.real < 0 ? "-Infinity" : "Infinity";
-        } else {
-          out.append(number, std::to_chars(number, number + sizeof number, cell.real).ptr);
-        }
-        break;
-      case Cell::Kind::kBoolean: out += cell.logical ? 't' : 'f'; break;
-      case Cell::Kind::kBytes:
-        out += "\\\\x";
-        for (unsigned char c : cell.text) out.append({kHex[c >> 4], kHex[c & 15]});
-        break;
-      case Cell::Kind::kText:
-        for (char c : cell.text) {
-          switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
-          }
-        }
-        break;
-    }
-  }
-  out += '\n';
 }
 
 }  // namespace orvane::tool

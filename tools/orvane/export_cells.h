@@ -1,8 +1,7 @@
 // One field's value as a database column takes it (a Cell), made from the
-// reader's FieldValue by the column's type; and a row of cells written in
-// the text form of PostgreSQL's COPY, which the PostgreSQL writer and the
-// SQL script share. Values reach a database only as cells: bound one by one
-// (SQLite) or escaped by COPY's rule, never pasted into SQL.
+// reader's FieldValue by the column's type. Values reach a database only as
+// cells: bound one by one (SQLite) or in a COPY stream (PostgreSQL, the SQL
+// script), never pasted into SQL.
 #ifndef ORVANE_TOOLS_ORVANE_EXPORT_CELLS_H_
 #define ORVANE_TOOLS_ORVANE_EXPORT_CELLS_H_
 
@@ -67,11 +66,6 @@ class CellMaker {
   std::string digits_;  // a number's digits, reused from value to value
   ValueLosses losses_;
 };
-
-// Appends `cells` to `out` as one line of COPY's text format: tab between
-// columns, \N for NULL, backslash escapes for backslash, tab, newline and
-// carriage return, bytea in hexadecimal (\\x...).
-void AppendCopyRow(const std::vector<Cell>& cells, std::string& out);
 
 }  // namespace orvane::tool
 

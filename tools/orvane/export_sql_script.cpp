@@ -3,6 +3,8 @@
 // by a failure loads nothing.
 #include "export_sql_script.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 #include "export_cells.h"
@@ -14,6 +16,51 @@ namespace {
 
 // How many bytes of script gather before they are written.
 constexpr size_t kWriteChunk = 1 << 16;
+
+constexpr char kHex[] = "0123456789abcdef";
+
+// One row in COPY's text form: tab between columns, \N for NULL, backslash
+// escapes for backslash, tab, newline and carriage return, bytea in
+// hexadecimal (\\x...).
+void AppendCopyRow(const std::vector<Cell>& cells, std::string& out) {
+  char number[32];
+  for (size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += '\t';
+    const Cell& cell = cells[i];
+    switch (cell.kind) {
+      case Cell::Kind::kNull: out += "\\N"; break;
+      case Cell::Kind::kInteger:
+        out.append(number, std::to_chars(number, number + sizeof number, cell.integer).ptr);
+        break;
+      case Cell::Kind::kReal:
+        if (std::isnan(cell.real)) {
+          out += "NaN";
+        } else if (std::isinf(cell.real)) {
+          out += cell.real < 0 ? "-Infinity" : "Infinity";
+        } else {
+          out.append(number, std::to_chars(number, number + sizeof number, cell.real).ptr);
+        }
+        break;
+      case Cell::Kind::kBoolean: out += cell.logical ? 't' : 'f'; break;
+      case Cell::Kind::kBytes:
+        out += "\\\\x";
+        for (unsigned char c : cell.text) out.append({kHex[c >> 4], kHex[c & 15]});
+        break;
+      case Cell::Kind::kText:
+        for (char c : cell.text) {
+          switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            default: out += c;
+          }
+        }
+        break;
+    }
+  }
+  out += '\n';
+}
 
 bool Flush(std::string& out) {
   const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();

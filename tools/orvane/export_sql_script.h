@@ -1,6 +1,6 @@
 // `cat --format sql`: what `export` would load into PostgreSQL, as a script
-// psql runs (BEGIN, CREATE TABLE, a COPY ... FROM stdin block, COMMIT), for
-// piping into psql as people do with pgdbf.
+// psql runs (BEGIN, CREATE TABLE, a COPY ... FROM stdin block in COPY's
+// text form, COMMIT), for piping into psql as people do with pgdbf.
 #ifndef ORVANE_TOOLS_ORVANE_EXPORT_SQL_SCRIPT_H_
 #define ORVANE_TOOLS_ORVANE_EXPORT_SQL_SCRIPT_H_
 
