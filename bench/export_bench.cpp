@@ -38,9 +38,8 @@ struct FieldDef {
   uint8_t length;
   uint8_t decimals;
 };
-constexpr FieldDef kFields[] = {{"NAME", 'C', 20, 0},  {"CITY", 'C', 15, 0},
-                                {"AMOUNT", 'N', 12, 2}, {"COUNT", 'N', 6, 0},
-                                {"BORN", 'D', 8, 0},   {"OK", 'L', 1, 0},
+constexpr FieldDef kFields[] = {{"NAME", 'C', 20, 0}, {"CITY", 'C', 15, 0}, {"AMOUNT", 'N', 12, 2},
+                                {"COUNT", 'N', 6, 0}, {"BORN", 'D', 8, 0},  {"OK", 'L', 1, 0},
                                 {"CODE", 'C', 5, 0}};
 
 void PutLe(std::string& bytes, size_t at, uint64_t value, size_t size) {
@@ -77,9 +76,9 @@ void WriteTable() {
   char record[128];
   for (uint32_t n = 1; n <= kRecords; ++n) {
     std::snprintf(record, sizeof record, " %-20s%-15s%12.2f%6u%04u%02u%02u%c%-5s",
-                  ("NAME" + std::to_string(n % 9973)).c_str(), kCities[n % 5],
-                  (n % 1000003) / 7.0, n % 100000, 1900 + n % 120, 1 + n % 12, 1 + n % 28,
-                  "TF?"[n % 3], ("C" + std::to_string(n % 997)).c_str());
+                  ("NAME" + std::to_string(n % 9973)).c_str(), kCities[n % 5], (n % 1000003) / 7.0,
+                  n % 100000, 1900 + n % 120, 1 + n % 12, 1 + n % 28, "TF?"[n % 3],
+                  ("C" + std::to_string(n % 997)).c_str());
     table.write(record, static_cast<std::streamsize>(record_length));
   }
   table << '\x1A';
@@ -165,9 +164,8 @@ void PostgresPhases() {
                std::string(ORVANE_TOOL_PATH) + " export '" + server.Uri("orvane") + "' BENCH.DBF");
   }
   if (Have("pgdbf") && server.MakeDatabase("pgdbf")) {
-    PrintPhase("pgdbf-psql",
-               "pgdbf -s cp1252 BENCH.DBF | psql -X -q -v ON_ERROR_STOP=1 -d '" +
-                   server.Uri("pgdbf") + "'");
+    PrintPhase("pgdbf-psql", "pgdbf -s cp1252 BENCH.DBF | psql -X -q -v ON_ERROR_STOP=1 -d '" +
+                                 server.Uri("pgdbf") + "'");
   }
   if (Have("ogr2ogr") && server.MakeDatabase("ogr")) {
     PrintPhase("ogr2ogr-postgres", "ogr2ogr -f PostgreSQL " + server.Gdal("ogr") + " BENCH.DBF");

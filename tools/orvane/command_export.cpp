@@ -44,10 +44,11 @@ int RunExportCommand(const ExportOptions& options) {
 
 void AddExportCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<ExportOptions>();
-  CLI::App* command = app.add_subcommand(
-      "export", "Load tables into a SQLite file or a PostgreSQL database");
-  command->add_option("DEST", options->destination,
-                      "A SQLite file (made when missing) or a postgresql:// URI")
+  CLI::App* command =
+      app.add_subcommand("export", "Load tables into a SQLite file or a PostgreSQL database");
+  command
+      ->add_option("DEST", options->destination,
+                   "A SQLite file (made when missing) or a postgresql:// URI")
       ->required();
   command->add_option("TABLE", options->inputs, "Tables (.DBF), or directories to search for them")
       ->required();
@@ -57,8 +58,9 @@ void AddExportCommand(CLI::App& app, int& exit_status) {
       command->add_flag("--replace", options->replace, "Drop a table of the name first");
   command->add_flag("--append", options->append, "Add the rows to a table of the name")
       ->excludes(replace);
-  command->add_option("--deleted", options->deleted,
-                      "skip (default) or include (with a _deleted column)")
+  command
+      ->add_option("--deleted", options->deleted,
+                   "skip (default) or include (with a _deleted column)")
       ->check(CLI::IsMember({"skip", "include"}));
   command->add_option("--encoding", options->encoding,
                       "Code page of the tables' text (default: each table's own)");

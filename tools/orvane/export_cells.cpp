@@ -48,8 +48,10 @@ bool ParseDecimal(std::string_view text, std::string& digits, Decimal& out) {
     if (text[at] != 'e' && text[at] != 'E') return false;
     if (++at < text.size() && text[at] == '+') ++at;
     int exponent = 0;
-    const auto [end, error] = std::from_chars(text.data() + at, text.data() + text.size(), exponent);
-    if (error != std::errc() || end != text.data() + text.size() || std::abs(exponent) > kMaxExponent) {
+    const auto [end, error] =
+        std::from_chars(text.data() + at, text.data() + text.size(), exponent);
+    if (error != std::errc() || end != text.data() + text.size() ||
+        std::abs(exponent) > kMaxExponent) {
       return false;
     }
     point += exponent;
@@ -132,9 +134,7 @@ bool CellMaker::MakeCell(const SqlColumn& column, const Record& record, Cell& ce
     case ValueKind::kNull:
       if (value_.unreadable) ++losses_.unreadable;
       return true;
-    case ValueKind::kMemoMissing:
-      ++losses_.memo_missing;
-      return true;
+    case ValueKind::kMemoMissing: ++losses_.memo_missing; return true;
     case ValueKind::kText:
     case ValueKind::kMemo: {
       const std::string_view text =
@@ -194,11 +194,12 @@ bool CellMaker::Number(const SqlColumn& column, Cell& cell, std::string& error) 
                                : static_cast<uint64_t>(std::numeric_limits<int64_t>::max());
     uint64_t magnitude = 0;
     const char* end = number.whole.data() + number.whole.size();
-    const bool read = number.whole.empty() ||
-                      std::from_chars(number.whole.data(), end, magnitude).ptr == end;
+    const bool read =
+        number.whole.empty() || std::from_chars(number.whole.data(), end, magnitude).ptr == end;
     if (!number.fraction.empty() || !read || magnitude > limit) return Misfit(column, error);
     cell.kind = Cell::Kind::kInteger;
-    cell.integer = number.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    cell.integer =
+        number.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     return true;
   }
   if (number.fraction.size() > static_cast<size_t>(column.scale) ||
@@ -211,7 +212,8 @@ bool CellMaker::Number(const SqlColumn& column, Cell& cell, std::string& error) 
 }
 
 bool CellMaker::Misfit(const SqlColumn& column, std::string& error) const {
-  error = value_.text + " does not fit its " + ColumnTypeName(column, Dialect::kPostgres) + " column";
+  error =
+      value_.text + " does not fit its " + ColumnTypeName(column, Dialect::kPostgres) + " column";
   return false;
 }
 

@@ -33,9 +33,9 @@ struct Cell {
 // What a table's values lost on the way, counted as they are met: each
 // stored as NULL or with U+FFFD, and said in the table's summary.
 struct ValueLosses {
-  uint64_t unreadable = 0;     // bytes that were no value of their type: NULL
-  uint64_t replaced = 0;       // text with bytes outside its code page: U+FFFD
-  uint64_t memo_missing = 0;   // memo blocks past the memo file or without one: NULL
+  uint64_t unreadable = 0;    // bytes that were no value of their type: NULL
+  uint64_t replaced = 0;      // text with bytes outside its code page: U+FFFD
+  uint64_t memo_missing = 0;  // memo blocks past the memo file or without one: NULL
 };
 
 // The losses in words ("3 values unreadable as their type, stored as NULL;

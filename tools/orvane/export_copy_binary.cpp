@@ -81,7 +81,8 @@ bool PutNumeric(std::string_view text, std::string& out) {
   if (negative) text.remove_prefix(1);
   const size_t point = std::min(text.find('.'), text.size());
   const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point < text.size() ? text.substr(point + 1) : std::string_view();
+  const std::string_view fraction =
+      point < text.size() ? text.substr(point + 1) : std::string_view();
   constexpr std::string_view kDigits = "0123456789";
   if (whole.find_first_not_of(kDigits) != std::string_view::npos ||
       fraction.find_first_not_of(kDigits) != std::string_view::npos ||
@@ -99,7 +100,8 @@ bool PutNumeric(std::string_view text, std::string& out) {
     return i < fraction.size() ? static_cast<uint16_t>(fraction[i] - '0') : 0;
   };
   std::array<uint16_t, kMaxGroups> groups{};
-  const size_t count = (lead + whole.size() + fraction.size() + kDigitsPerGroup - 1) / kDigitsPerGroup;
+  const size_t count =
+      (lead + whole.size() + fraction.size() + kDigitsPerGroup - 1) / kDigitsPerGroup;
   if (count > kMaxGroups) return false;
   for (size_t g = 0; g < count; ++g) {
     for (size_t k = 0; k < kDigitsPerGroup; ++k) {

@@ -19,8 +19,8 @@ LoadOutcome Failure(std::string error) {
 
 // Moves the shared progress to `done` of `count` records of this table.
 void Advance(LoadProgress& progress, uint64_t done, uint64_t count, uint64_t& reported) {
-  const uint64_t units = count == 0 ? LoadProgress::kUnitsPerTable
-                                    : done * LoadProgress::kUnitsPerTable / count;
+  const uint64_t units =
+      count == 0 ? LoadProgress::kUnitsPerTable : done * LoadProgress::kUnitsPerTable / count;
   progress.units.fetch_add(units - reported, std::memory_order_relaxed);
   reported = units;
 }
@@ -30,7 +30,8 @@ void Advance(LoadProgress& progress, uint64_t done, uint64_t count, uint64_t& re
 LoadOutcome LoadTable(const Source& source, Target& target, const LoadSettings& settings,
                       LoadProgress& progress) {
   TableReader table;
-  if (const Status opened = table.Open(source.path, ReadOptions{settings.encoding}); opened != kOk) {
+  if (const Status opened = table.Open(source.path, ReadOptions{settings.encoding});
+      opened != kOk) {
     return Failure(table.error() + " (" + std::to_string(opened) + ")");
   }
   const TablePlan plan = PlanTable(table, source.name, settings.deleted);

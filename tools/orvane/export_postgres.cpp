@@ -31,7 +31,8 @@ std::string ConnectionError(PGconn* conn) {
 // A connection in UTF-8, or nullptr with `error` set.
 PGconn* Connect(const std::string& uri, std::string& error) {
   PGconn* conn = PQconnectdb(uri.c_str());
-  if (conn == nullptr || PQstatus(conn) != CONNECTION_OK || PQsetClientEncoding(conn, "UTF8") != 0) {
+  if (conn == nullptr || PQstatus(conn) != CONNECTION_OK ||
+      PQsetClientEncoding(conn, "UTF8") != 0) {
     error = ConnectionError(conn);
     PQfinish(conn);
     return nullptr;

@@ -49,6 +49,14 @@ class InterruptGuard {
 
 // The tables still to start, the outcomes so far, and the worker count.
 struct Run {
+  Run(const std::vector<Source>& tables, Target& into, const LoadSettings& how, unsigned jobs)
+      : sources(tables),
+        target(into),
+        settings(how),
+        outcomes(tables.size()),
+        running(std::clamp<unsigned>(jobs, 1,
+                                     static_cast<unsigned>(std::max<size_t>(tables.size(), 1)))) {}
+
   const std::vector<Source>& sources;
   Target& target;
   const LoadSettings& settings;
@@ -58,7 +66,7 @@ struct Run {
   std::atomic<bool> failed{false};
   std::mutex lock;
   std::condition_variable done;
-  unsigned running = 0;
+  unsigned running;  // workers not yet done
 };
 
 void Work(Run& run) {
@@ -85,8 +93,7 @@ int Summarize(const Run& run) {
         const std::string losses = DescribeLosses(outcome.losses);
         std::printf("%s: %llu record%s into %s%s\n", source.path.c_str(),
                     static_cast<unsigned long long>(outcome.rows), outcome.rows == 1 ? "" : "s",
-                    source.name.c_str(),
-                    losses.empty() ? "" : (" (" + losses + ")").c_str());
+                    source.name.c_str(), losses.empty() ? "" : (" (" + losses + ")").c_str());
         break;
       }
       case LoadOutcome::State::kFailed:
@@ -106,9 +113,8 @@ int Summarize(const Run& run) {
 
 int RunExport(const std::vector<Source>& sources, Target& target, const LoadSettings& settings,
               unsigned jobs) {
-  Run run{sources, target, settings, {}, std::vector<LoadOutcome>(sources.size()), {}, {}, {}, {}};
+  Run run(sources, target, settings, jobs);
   const InterruptGuard guard(run.progress.interrupted);
-  run.running = std::clamp<unsigned>(jobs, 1, static_cast<unsigned>(std::max<size_t>(sources.size(), 1)));
   std::vector<std::thread> workers;
   for (unsigned i = 0; i < run.running; ++i) workers.emplace_back(Work, std::ref(run));
   {
@@ -121,7 +127,8 @@ int RunExport(const std::vector<Source>& sources, Target& target, const LoadSett
   }
   for (std::thread& worker : workers) worker.join();
   const int status = Summarize(run);
-  if (run.progress.interrupted.load()) return ReportUsage("interrupted; no table under way was kept");
+  if (run.progress.interrupted.load())
+    return ReportUsage("interrupted; no table under way was kept");
   return status;
 }
 

@@ -3,9 +3,11 @@
 // by a failure loads nothing.
 #include "export_sql_script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "export_cells.h"
 #include "export_columns.h"
@@ -18,6 +20,13 @@ namespace {
 constexpr size_t kWriteChunk = 1 << 16;
 
 constexpr char kHex[] = "0123456789abcdef";
+
+// The characters COPY's text form escapes inside a value.
+struct Escape {
+  char plain;
+  const char* escaped;
+};
+constexpr Escape kEscapes[] = {{'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}};
 
 // One row in COPY's text form: tab between columns, \N for NULL, backslash
 // escapes for backslash, tab, newline and carriage return, bytea in
@@ -48,12 +57,12 @@ void AppendCopyRow(const std::vector<Cell>& cells, std::string& out) {
         break;
       case Cell::Kind::kText:
         for (char c : cell.text) {
-          switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            default: out += c;
+          const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
+                                            [c](const Escape& e) { return e.plain == c; });
+          if (escape == std::end(kEscapes)) {
+            out += c;
+          } else {
+            out += escape->escaped;
           }
         }
         break;
@@ -131,15 +140,17 @@ int WriteScript(const std::string& path, TableReader& table, const TablePlan& pl
 
 int CatSqlScript(const std::string& path, const std::string& order, const ListingOptions& options) {
   if (!order.empty() || !options.where.empty() || options.raw) {
-    return ReportUsage("--format sql writes whole records in file order: no --order, --where or --raw");
+    return ReportUsage(
+        "--format sql writes whole records in file order: no --order, --where or --raw");
   }
   TableReader table;
   if (const Status opened = table.Open(path, ReadOptions{options.encoding}); opened != kOk) {
     return ReportError(path, table.error() + " (" + std::to_string(opened) + ")");
   }
   const Deleted deleted = DeletedChoice(options);
-  TablePlan plan = PlanTable(table, TableNameFor(path),
-                             deleted == Deleted::kSkip ? DeletedRows::kSkip : DeletedRows::kInclude);
+  TablePlan plan =
+      PlanTable(table, TableNameFor(path),
+                deleted == Deleted::kSkip ? DeletedRows::kSkip : DeletedRows::kInclude);
   if (!ChooseColumns(path, table, options.fields, plan)) return kExitFailure;
   return WriteScript(path, table, plan, deleted);
 }

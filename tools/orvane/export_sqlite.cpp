@@ -74,7 +74,8 @@ class SqliteLoad : public TableLoad {
   // Table names in SQLite match without regard to letter case.
   bool Exists(const std::string& name, bool& exists) {
     sqlite3_stmt* query = nullptr;
-    const char* sql = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
+    const char* sql =
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE";
     if (sqlite3_prepare_v2(db_, sql, -1, &query, nullptr) != SQLITE_OK) return Failed();
     sqlite3_bind_text(query, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
     const int stepped = sqlite3_step(query);
@@ -91,7 +92,8 @@ class SqliteLoad : public TableLoad {
         return sqlite3_bind_text(insert_, n, cell.text.data(), length, SQLITE_STATIC) == SQLITE_OK;
       case Cell::Kind::kInteger: return sqlite3_bind_int64(insert_, n, cell.integer) == SQLITE_OK;
       case Cell::Kind::kReal: return sqlite3_bind_double(insert_, n, cell.real) == SQLITE_OK;
-      case Cell::Kind::kBoolean: return sqlite3_bind_int(insert_, n, cell.logical ? 1 : 0) == SQLITE_OK;
+      case Cell::Kind::kBoolean:
+        return sqlite3_bind_int(insert_, n, cell.logical ? 1 : 0) == SQLITE_OK;
       case Cell::Kind::kBytes:
         return sqlite3_bind_blob(insert_, n, cell.text.data(), length, SQLITE_STATIC) == SQLITE_OK;
     }
@@ -152,11 +154,10 @@ std::unique_ptr<Target> MakeSqliteTarget(const std::string& path, std::string& e
   // (Refused, harmlessly, when the library has already started.)
   sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
   sqlite3* db = nullptr;  // made now, so that a path that cannot be a database fails first
-  const int opened = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                                     nullptr);
-  const bool ok = opened == SQLITE_OK &&
-                  sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr,
-                               nullptr) == SQLITE_OK;
+  const int opened =
+      sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  const bool ok = opened == SQLITE_OK && sqlite3_exec(db, "SELECT count(*) FROM sqlite_master",
+                                                      nullptr, nullptr, nullptr) == SQLITE_OK;
   if (!ok) error = db != nullptr ? sqlite3_errmsg(db) : "out of memory";
   sqlite3_close(db);
   if (!ok) return nullptr;
