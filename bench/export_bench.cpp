@@ -32,43 +32,15 @@ namespace fs = std::filesystem;
 
 constexpr uint32_t kRecords = 1000000;
 
-struct FieldDef {
-  const char* name;
-  char type;
-  uint8_t length;
-  uint8_t decimals;
-};
+using bench::FieldDef;
 constexpr FieldDef kFields[] = {{"NAME", 'C', 20, 0}, {"CITY", 'C', 15, 0}, {"AMOUNT", 'N', 12, 2},
                                 {"COUNT", 'N', 6, 0}, {"BORN", 'D', 8, 0},  {"OK", 'L', 1, 0},
                                 {"CODE", 'C', 5, 0}};
 
-void PutLe(std::string& bytes, size_t at, uint64_t value, size_t size) {
-  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
-
 // Writes BENCH.DBF.
 void WriteTable() {
-  size_t record_length = 1;
-  for (const FieldDef& f : kFields) record_length += f.length;
-  const size_t header_length = 32 + 32 * std::size(kFields) + 1;
-  std::string header(header_length, '\0');
-  header[0] = 0x03;
-  header[1] = 126;
-  header[2] = 1;
-  header[3] = 2;
-  PutLe(header, 4, kRecords, 4);
-  PutLe(header, 8, header_length, 2);
-  PutLe(header, 10, record_length, 2);
-  header[29] = 0x57;  // Windows ANSI
-  size_t at = 32;
-  for (const FieldDef& f : kFields) {
-    header.replace(at, std::string(f.name).size(), f.name);
-    header[at + 11] = f.type;
-    header[at + 16] = static_cast<char>(f.length);
-    header[at + 17] = static_cast<char>(f.decimals);
-    at += 32;
-  }
-  header[at] = 0x0D;
+  size_t record_length = 0;
+  const std::string header = bench::TableHeader(0x03, kRecords, kFields, 0, 0x57, 0, record_length);
   std::ofstream table("BENCH.DBF", std::ios::binary);
   table << header;
   // Text in the table's code page, Windows ANSI.

@@ -27,50 +27,22 @@ constexpr uint32_t kRecords = 200000;
 constexpr uint16_t kBlockSize = 64;
 constexpr uint32_t kFirstMemoBlock = 512 / kBlockSize;
 
-struct FieldDef {
-  const char* name;
-  char type;
-  uint8_t length;
-  uint8_t decimals;
-};
+using bench::FieldDef;
+using bench::PutLe;
 constexpr FieldDef kFields[] = {{"NAME", 'C', 20, 0},  {"AMOUNT", 'N', 10, 2}, {"OK", 'L', 1, 0},
                                 {"BORN", 'D', 8, 0},   {"STAMP", 'T', 8, 0},   {"PRICE", 'Y', 8, 4},
                                 {"COUNT", 'I', 4, 0},  {"NOTES", 'M', 4, 0}};
 constexpr size_t kBackLink = 263;
 
-void PutLe(std::string& bytes, size_t at, uint64_t value, size_t size) {
-  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
 void PutBe(std::string& bytes, size_t at, uint32_t value, size_t size) {
   for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
 }
 
 // Writes BENCH.DBF and BENCH.FPT: each record's memo a short sentence of its own.
 void WriteTable() {
-  size_t record_length = 1;
-  for (const FieldDef& f : kFields) record_length += f.length;
-  const size_t header_length = 32 + 32 * std::size(kFields) + 1 + kBackLink;
-  std::string header(header_length, '\0');
-  header[0] = 0x30;
-  header[1] = 26;
-  header[2] = 12;
-  header[3] = 12;
-  PutLe(header, 4, kRecords, 4);
-  PutLe(header, 8, header_length, 2);
-  PutLe(header, 10, record_length, 2);
-  header[28] = 0x02;
-  header[29] = 0x03;
-  size_t at = 32, offset = 1;
-  for (const FieldDef& f : kFields) {
-    header.replace(at, std::string(f.name).size(), f.name);
-    header[at + 11] = f.type;
-    PutLe(header, at + 12, offset, 4);
-    header[at + 16] = static_cast<char>(f.length);
-    header[at + 17] = static_cast<char>(f.decimals);
-    offset += f.length;
-    at += 32;
-  }
-  header[at] = 0x0D;
+  size_t record_length = 0;
+  const std::string header =
+      bench::TableHeader(0x30, kRecords, kFields, 0x02, 0x03, kBackLink, record_length);
   std::string memo(512, '\0');
   PutBe(memo, 6, kBlockSize, 2);
   std::ofstream table("BENCH.DBF", std::ios::binary);

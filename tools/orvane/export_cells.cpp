@@ -71,7 +71,8 @@ bool ParseDecimal(std::string_view text, std::string& digits, Decimal& out) {
 }
 
 void DecimalText(const Decimal& number, std::string& text) {
-  text.assign(number.negative ? "-" : "");
+  text.clear();
+  if (number.negative) text += '-';
   text.append(number.whole.empty() ? std::string_view("0") : number.whole);
   if (!number.fraction.empty()) text.append(".").append(number.fraction);
 }

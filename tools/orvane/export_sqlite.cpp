@@ -115,7 +115,7 @@ class SqliteLoad : public TableLoad {
     for (size_t i = 0; i < plan.columns.size(); ++i) {
       if (i > 0) names += ", ", places += ", ";
       names += QuoteIdentifier(plan.columns[i].name);
-      places += "?" + std::to_string(i + 1);
+      places.append("?").append(std::to_string(i + 1));
     }
     return "INSERT INTO " + table + " (" + names + ") VALUES (" + places + ")";
   }
