@@ -4,22 +4,24 @@
 // `pgdbf TABLE | psql` and `ogr2ogr -f PostgreSQL`, `ogr2ogr -f SQLite`.
 // Prints one line per phase, each peer's on a line of its own:
 //   phase N ns_per_record
-// The figures are elapsed time, not CPU time: most of a load's work is the
-// database server's (or, for SQLite, the library writing the file), and
-// elapsed time counts it for every program alike. The PostgreSQL server is
-// started here for the run (initdb and pg_ctl in a temporary directory, as
+// The figures are CPU time (user + system), so that other work on a shared
+// machine does not count: the programs' own (a pipeline's every program),
+// and for PostgreSQL the server's too, which does much of a load's work — its
+// processes' time, and what its postmaster reaped of the connections' ended
+// processes. The PostgreSQL server is started here for the run (initdb and pg_ctl in a temporary directory, as
 // `nobody` when run as root, on a Unix socket only), each program loading
 // into a database of its own. Without the server's programs or a peer its
 // phases are skipped with a note.
-#include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,28 +49,73 @@ void WriteTable() {
   static const char* const kCities[] = {"Paris", "Z\xFCrich", "K\xF6ln", "Berlin", "S\xE3o Paulo"};
   char record[128];
   for (uint32_t n = 1; n <= kRecords; ++n) {
-    std::snprintf(record, sizeof record, " %-20s%-15s%12.2f%6u%04u%02u%02u%c%-5s",
-                  ("NAME" + std::to_string(n % 9973)).c_str(), kCities[n % 5], (n % 1000003) / 7.0,
-                  n % 100000, 1900 + n % 120, 1 + n % 12, 1 + n % 28, "TF?"[n % 3],
-                  ("C" + std::to_string(n % 997)).c_str());
+    char name[24], code[8];
+    std::snprintf(name, sizeof name, "NAME%u", n % 9973);
+    std::snprintf(code, sizeof code, "C%u", n % 997);
+    std::snprintf(record, sizeof record, " %-20s%-15s%12.2f%6u%04u%02u%02u%c%-5s", name,
+                  kCities[n % 5], (n % 1000003) / 7.0, n % 100000, 1900 + n % 120, 1 + n % 12,
+                  1 + n % 28, "TF?"[n % 3], code);
     table.write(record, static_cast<std::streamsize>(record_length));
   }
   table << '\x1A';
 }
 
-// Runs `command` through the shell, output thrown away; its elapsed time in
-// ns, or -1 when it failed.
-double ElapsedNanoseconds(const std::string& command) {
-  const auto start = std::chrono::steady_clock::now();
-  const int status = std::system((command + " >/dev/null 2>&1").c_str());
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  if (status != 0) return -1;
-  return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+// Clock ticks as nanoseconds.
+double TickNanoseconds(long long ticks) {
+  return static_cast<double>(ticks) * 1e9 / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-void PrintPhase(const std::string& name, const std::string& command) {
-  const double ns = ElapsedNanoseconds(command);
-  if (ns < 0) {
+// The CPU time of process `pid` (user + system), and with `reaped` also
+// that of its children it has waited for; 0 when it is gone.
+double ProcessCpuNanoseconds(const std::string& pid, bool reaped, long long* parent = nullptr) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos) return 0;
+  std::istringstream fields(text.substr(name_end + 2));
+  std::string field;
+  long long ticks = 0;
+  // Fields from the third: state, ppid, ..., utime (14th), stime, cutime, cstime.
+  for (int n = 3; n <= 17 && fields >> field; ++n) {
+    if (n == 4 && parent != nullptr) *parent = std::stoll(field);
+    if (n == 14 || n == 15 || (reaped && (n == 16 || n == 17))) ticks += std::stoll(field);
+  }
+  return TickNanoseconds(ticks);
+}
+
+// The CPU time the server has used so far: the postmaster's with its reaped
+// children's, and each of its live children's.
+double ServerCpuNanoseconds(const std::string& postmaster) {
+  double ns = ProcessCpuNanoseconds(postmaster, true);
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    long long parent = 0;
+    const double own = ProcessCpuNanoseconds(pid, false, &parent);
+    if (std::to_string(parent) == postmaster) ns += own;
+  }
+  return ns;
+}
+
+double ChildrenCpuNanoseconds() {
+  rusage usage{};
+  ::getrusage(RUSAGE_CHILDREN, &usage);
+  auto ns = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_usec) * 1e3;
+  };
+  return ns(usage.ru_utime) + ns(usage.ru_stime);
+}
+
+// Runs `command` through the shell, output thrown away, and prints its CPU
+// time per record, with the server's when `postmaster` names one.
+void PrintPhase(const std::string& name, const std::string& command,
+                const std::string& postmaster = {}) {
+  const double server = postmaster.empty() ? 0 : ServerCpuNanoseconds(postmaster);
+  const double client = ChildrenCpuNanoseconds();
+  const int status = std::system((command + " >/dev/null 2>&1").c_str());
+  double ns = ChildrenCpuNanoseconds() - client;
+  if (!postmaster.empty()) ns += ServerCpuNanoseconds(postmaster) - server;
+  if (status != 0) {
     std::printf("# %s failed: %s\n", name.c_str(), command.c_str());
   } else {
     std::printf("%s %u %.1f\n", name.c_str(), kRecords, ns / kRecords);
@@ -111,6 +158,13 @@ class Server {
   std::string Gdal(const std::string& database) const {
     return "PG:'dbname=" + database + " host=" + home_.string() + " user=postgres'";
   }
+  // The postmaster's process number, from the file it keeps in its data directory.
+  std::string Postmaster() const {
+    std::ifstream file(home_ / "data/postmaster.pid");
+    std::string pid;
+    std::getline(file, pid);
+    return pid;
+  }
   bool MakeDatabase(const std::string& database) const {
     return Shell("psql -X -q -d '" + Uri("postgres") + "' -c 'CREATE DATABASE " + database + "'");
   }
@@ -133,14 +187,17 @@ void PostgresPhases() {
   }
   if (server.MakeDatabase("orvane")) {
     PrintPhase("export-postgres",
-               std::string(ORVANE_TOOL_PATH) + " export '" + server.Uri("orvane") + "' BENCH.DBF");
+               std::string(ORVANE_TOOL_PATH) + " export '" + server.Uri("orvane") + "' BENCH.DBF",
+               server.Postmaster());
   }
   if (Have("pgdbf") && server.MakeDatabase("pgdbf")) {
     PrintPhase("pgdbf-psql", "pgdbf -s cp1252 BENCH.DBF | psql -X -q -v ON_ERROR_STOP=1 -d '" +
-                                 server.Uri("pgdbf") + "'");
+                                 server.Uri("pgdbf") + "'",
+               server.Postmaster());
   }
   if (Have("ogr2ogr") && server.MakeDatabase("ogr")) {
-    PrintPhase("ogr2ogr-postgres", "ogr2ogr -f PostgreSQL " + server.Gdal("ogr") + " BENCH.DBF");
+    PrintPhase("ogr2ogr-postgres", "ogr2ogr -f PostgreSQL " + server.Gdal("ogr") + " BENCH.DBF",
+               server.Postmaster());
   }
 }
 
