@@ -137,14 +137,12 @@ bool CellMaker::MakeCell(const SqlColumn& column, const Record& record, Cell& ce
       return true;
     case ValueKind::kMemoMissing: ++losses_.memo_missing; return true;
     case ValueKind::kText:
-    case ValueKind::kMemo: {
-      const std::string_view text =
-          value_.kind == ValueKind::kText ? TrimRightBlanks(value_.text) : value_.text;
-      if (text.empty()) return true;
+    case ValueKind::kMemo:
+      if (value_.kind == ValueKind::kText) value_.text.resize(TrimRightBlanks(value_.text).size());
+      if (value_.text.empty()) return true;
       cell.kind = column.type == ColumnType::kBinary ? Cell::Kind::kBytes : Cell::Kind::kText;
-      cell.text.assign(text);
+      cell.text.swap(value_.text);
       return true;
-    }
     case ValueKind::kNumber: return Number(column, cell, error);
     case ValueKind::kInteger:
       cell.kind = Cell::Kind::kInteger;
