@@ -114,17 +114,20 @@ bool Kept(const Record& record, Deleted deleted) {
 }
 
 int WriteScript(const std::string& path, TableReader& table, const TablePlan& plan,
-                Deleted deleted) {
+                Deleted deleted, bool strict) {
   CellMaker cells(plan);
   std::string out = Head(plan), error;
   Record record;
   for (uint32_t number = 1; number <= table.record_count(); ++number) {
     if (const StatusValue read = table.ReadInto(number, record); !read.ok()) {
-      return ReportError(path, "record " + std::to_string(number) + ": " + table.error() + " (" +
-                                   std::to_string(read.code()) + ")");
+      return ReportReader(path, "record " + std::to_string(number) + ": " + table.error(), read);
     }
     if (!Kept(record, deleted)) continue;
     if (!cells.Make(record, error)) return ReportError(path, error);
+    if (strict && cells.losses().replaced > 0) {
+      return ReportError(path, "record " + std::to_string(number) +
+                                   ": text that does not decode in the table's code page");
+    }
     AppendCopyRow(cells.cells(), out);
     if (out.size() >= kWriteChunk && !Flush(out)) break;
   }
@@ -143,16 +146,14 @@ int CatSqlScript(const std::string& path, const std::string& order, const Listin
     return ReportUsage(
         "--format sql writes whole records in file order: no --order, --where or --raw");
   }
-  TableReader table;
-  if (const Status opened = table.Open(path, ReadOptions{options.encoding}); opened != kOk) {
-    return ReportError(path, table.error() + " (" + std::to_string(opened) + ")");
-  }
+  std::optional<TableReader> table = OpenTableForReading(path, options.encoding);
+  if (!table) return kExitFailure;
   const Deleted deleted = DeletedChoice(options);
   TablePlan plan =
       PlanTable(table, TableNameFor(path),
                 deleted == Deleted::kSkip ? DeletedRows::kSkip : DeletedRows::kInclude);
-  if (!ChooseColumns(path, table, options.fields, plan)) return kExitFailure;
-  return WriteScript(path, table, plan, deleted);
+  if (!ChooseColumns(path, *table, options.fields, plan)) return kExitFailure;
+  return WriteScript(path, *table, plan, deleted, options.strict);
 }
 
 }  // namespace orvane::tool

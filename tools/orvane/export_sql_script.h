@@ -12,8 +12,9 @@ namespace orvane::tool {
 
 // Writes the script for the table at `path` on stdout, with the columns of
 // --fields (all by default), the records --deleted keeps (with a _deleted
-// column unless it is skip) and the text read in --encoding. --where, --raw
-// and --order (`order` not empty) are refused. Gives the exit status.
+// column unless it is skip) and the text read in --encoding; with --strict
+// text that does not decode is a failure. --where, --raw and --order
+// (`order` not empty) are refused. Gives the exit status.
 int CatSqlScript(const std::string& path, const std::string& order, const ListingOptions& options);
 
 }  // namespace orvane::tool
