@@ -121,11 +121,11 @@ bool CellMaker::Make(const Record& record, std::string& error) {
   return true;
 }
 
-bool CellMaker::MakeCell(const SqlColumn& column, const Record& record, Cell& cell,
+bool CellMaker::MakeCell(const SqlColumn& column, const Record& record, SqlCell& cell,
                          std::string& error) {
-  cell.kind = Cell::Kind::kNull;
+  cell.kind = SqlCell::Kind::kNull;
   if (column.field == 0) {  // the _deleted column
-    cell.kind = Cell::Kind::kBoolean;
+    cell.kind = SqlCell::Kind::kBoolean;
     cell.logical = record.deleted();
     return true;
   }
@@ -140,32 +140,32 @@ bool CellMaker::MakeCell(const SqlColumn& column, const Record& record, Cell& ce
     case ValueKind::kMemo:
       if (value_.kind == ValueKind::kText) value_.text.resize(TrimRightBlanks(value_.text).size());
       if (value_.text.empty()) return true;
-      cell.kind = column.type == ColumnType::kBinary ? Cell::Kind::kBytes : Cell::Kind::kText;
+      cell.kind = column.type == ColumnType::kBinary ? SqlCell::Kind::kBytes : SqlCell::Kind::kText;
       cell.text.swap(value_.text);
       return true;
     case ValueKind::kNumber: return Number(column, cell, error);
     case ValueKind::kInteger:
-      cell.kind = Cell::Kind::kInteger;
+      cell.kind = SqlCell::Kind::kInteger;
       cell.integer = value_.integer;
       return true;
     case ValueKind::kCurrency:
     case ValueKind::kDateTime:
-      cell.kind = Cell::Kind::kText;
+      cell.kind = SqlCell::Kind::kText;
       cell.text.swap(value_.text);
       return true;
     case ValueKind::kLogical:
-      cell.kind = Cell::Kind::kBoolean;
+      cell.kind = SqlCell::Kind::kBoolean;
       cell.logical = value_.logical;
       return true;
     case ValueKind::kDate:
       if (IsoDate(value_.text, cell.text)) {
-        cell.kind = Cell::Kind::kText;
+        cell.kind = SqlCell::Kind::kText;
       } else {
         ++losses_.unreadable;
       }
       return true;
     case ValueKind::kBinary:
-      cell.kind = value_.text.empty() ? Cell::Kind::kNull : Cell::Kind::kBytes;
+      cell.kind = value_.text.empty() ? SqlCell::Kind::kNull : SqlCell::Kind::kBytes;
       cell.text.swap(value_.text);
       return true;
   }
@@ -176,9 +176,9 @@ bool CellMaker::MakeCell(const SqlColumn& column, const Record& record, Cell& ce
 // no fraction, a numeric column no more decimals than its scale nor more
 // places before the point than its precision leaves; the database would
 // round the one and refuse the other.
-bool CellMaker::Number(const SqlColumn& column, Cell& cell, std::string& error) {
+bool CellMaker::Number(const SqlColumn& column, SqlCell& cell, std::string& error) {
   if (column.type == ColumnType::kDouble) {
-    cell.kind = Cell::Kind::kReal;
+    cell.kind = SqlCell::Kind::kReal;
     cell.real = value_.number;
     return true;
   }
@@ -196,7 +196,7 @@ bool CellMaker::Number(const SqlColumn& column, Cell& cell, std::string& error) 
     const bool read =
         number.whole.empty() || std::from_chars(number.whole.data(), end, magnitude).ptr == end;
     if (!number.fraction.empty() || !read || magnitude > limit) return Misfit(column, error);
-    cell.kind = Cell::Kind::kInteger;
+    cell.kind = SqlCell::Kind::kInteger;
     cell.integer =
         number.negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     return true;
@@ -205,7 +205,7 @@ bool CellMaker::Number(const SqlColumn& column, Cell& cell, std::string& error) 
       number.whole.size() > static_cast<size_t>(column.precision - column.scale)) {
     return Misfit(column, error);
   }
-  cell.kind = Cell::Kind::kText;
+  cell.kind = SqlCell::Kind::kText;
   DecimalText(number, cell.text);
   return true;
 }

@@ -1,4 +1,4 @@
-// One field's value as a database column takes it (a Cell), made from the
+// One field's value as a database column takes it (a SqlCell), made from the
 // reader's FieldValue by the column's type. Values reach a database only as
 // cells: bound one by one (SQLite) or in a COPY stream (PostgreSQL, the SQL
 // script), never pasted into SQL.
@@ -14,7 +14,7 @@
 
 namespace orvane::tool {
 
-struct Cell {
+struct SqlCell {
   enum class Kind : uint8_t {
     kNull,
     kText,     // `text`: UTF-8 text, a plain decimal number, a date or timestamp in ISO form
@@ -52,16 +52,16 @@ class CellMaker {
   // number with more decimals than its column keeps, a fraction in a whole-number
   // column) or the record cannot be decoded.
   bool Make(const Record& record, std::string& error);
-  const std::vector<Cell>& cells() const { return cells_; }
+  const std::vector<SqlCell>& cells() const { return cells_; }
   const ValueLosses& losses() const { return losses_; }
 
  private:
-  bool MakeCell(const SqlColumn& column, const Record& record, Cell& cell, std::string& error);
-  bool Number(const SqlColumn& column, Cell& cell, std::string& error);
+  bool MakeCell(const SqlColumn& column, const Record& record, SqlCell& cell, std::string& error);
+  bool Number(const SqlColumn& column, SqlCell& cell, std::string& error);
   bool Misfit(const SqlColumn& column, std::string& error) const;
 
   const TablePlan& plan_;
-  std::vector<Cell> cells_;
+  std::vector<SqlCell> cells_;
   FieldValue value_;
   std::string digits_;  // a number's digits, reused from value to value
   ValueLosses losses_;

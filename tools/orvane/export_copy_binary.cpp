@@ -122,10 +122,10 @@ bool PutNumeric(std::string_view text, std::string& out) {
   return true;
 }
 
-bool PutInteger(const SqlColumn& column, const Cell& cell, std::string& out) {
+bool PutInteger(const SqlColumn& column, const SqlCell& cell, std::string& out) {
   int64_t value = cell.integer;
-  if (cell.kind == Cell::Kind::kText && !Digits(cell.text, value)) return false;
-  if (cell.kind != Cell::Kind::kInteger && cell.kind != Cell::Kind::kText) return false;
+  if (cell.kind == SqlCell::Kind::kText && !Digits(cell.text, value)) return false;
+  if (cell.kind != SqlCell::Kind::kInteger && cell.kind != SqlCell::Kind::kText) return false;
   if (column.type == ColumnType::kBigint) {
     PutBig<int32_t>(out, 8);
     PutBig<int64_t>(out, value);
@@ -144,8 +144,8 @@ bool PutBytes(std::string_view bytes, std::string& out) {
 }
 
 // One cell by its column's type; false when it is no value of that type.
-bool PutCell(const SqlColumn& column, const Cell& cell, std::string& out) {
-  if (cell.kind == Cell::Kind::kNull) {
+bool PutCell(const SqlColumn& column, const SqlCell& cell, std::string& out) {
+  if (cell.kind == SqlCell::Kind::kNull) {
     PutBig<int32_t>(out, kNullLength);
     return true;
   }
@@ -153,14 +153,14 @@ bool PutCell(const SqlColumn& column, const Cell& cell, std::string& out) {
     case ColumnType::kVarchar:
     case ColumnType::kText:
     case ColumnType::kBinary:
-      return (cell.kind == Cell::Kind::kText || cell.kind == Cell::Kind::kBytes) &&
+      return (cell.kind == SqlCell::Kind::kText || cell.kind == SqlCell::Kind::kBytes) &&
              PutBytes(cell.text, out);
     case ColumnType::kInteger:
     case ColumnType::kBigint: return PutInteger(column, cell, out);
-    case ColumnType::kNumeric: return cell.kind == Cell::Kind::kText && PutNumeric(cell.text, out);
+    case ColumnType::kNumeric: return cell.kind == SqlCell::Kind::kText && PutNumeric(cell.text, out);
     case ColumnType::kDate: {
       int32_t days = 0;
-      if (cell.kind != Cell::Kind::kText || !DaysOf(cell.text, days) || cell.text.size() != 10) {
+      if (cell.kind != SqlCell::Kind::kText || !DaysOf(cell.text, days) || cell.text.size() != 10) {
         return false;
       }
       PutBig<int32_t>(out, 4);
@@ -169,18 +169,18 @@ bool PutCell(const SqlColumn& column, const Cell& cell, std::string& out) {
     }
     case ColumnType::kTimestamp: {
       int64_t microseconds = 0;
-      if (cell.kind != Cell::Kind::kText || !MicrosecondsOf(cell.text, microseconds)) return false;
+      if (cell.kind != SqlCell::Kind::kText || !MicrosecondsOf(cell.text, microseconds)) return false;
       PutBig<int32_t>(out, 8);
       PutBig<int64_t>(out, microseconds);
       return true;
     }
     case ColumnType::kBoolean:
-      if (cell.kind != Cell::Kind::kBoolean) return false;
+      if (cell.kind != SqlCell::Kind::kBoolean) return false;
       PutBig<int32_t>(out, 1);
       out += cell.logical ? '\1' : '\0';
       return true;
     case ColumnType::kDouble:
-      if (cell.kind != Cell::Kind::kReal) return false;
+      if (cell.kind != SqlCell::Kind::kReal) return false;
       PutBig<int32_t>(out, 8);
       PutBig<uint64_t>(out, std::bit_cast<uint64_t>(cell.real));
       return true;
@@ -199,13 +199,13 @@ void AppendBinaryHeader(std::string& out) {
 
 void AppendBinaryTrailer(std::string& out) { PutBig<int16_t>(out, kTrailer); }
 
-bool AppendBinaryRow(const TablePlan& plan, const std::vector<Cell>& cells, std::string& out,
+bool AppendBinaryRow(const TablePlan& plan, const std::vector<SqlCell>& cells, std::string& out,
                      std::string& error) {
   PutBig<int16_t>(out, static_cast<int16_t>(cells.size()));
   for (size_t i = 0; i < cells.size(); ++i) {
     if (!PutCell(plan.columns[i], cells[i], out)) {
       error = "field " + plan.columns[i].name + ": " +
-              (cells[i].kind == Cell::Kind::kText ? cells[i].text : std::string("the value")) +
+              (cells[i].kind == SqlCell::Kind::kText ? cells[i].text : std::string("the value")) +
               " is no " + ColumnTypeName(plan.columns[i], Dialect::kPostgres);
       return false;
     }

@@ -26,7 +26,7 @@ void AppendBinaryTrailer(std::string& out);
 // saying which column and value, when a cell is no value of its column's
 // type (text where an integer column expects digits, say); `out` then holds
 // part of a row, and the load must end.
-bool AppendBinaryRow(const TablePlan& plan, const std::vector<Cell>& cells, std::string& out,
+bool AppendBinaryRow(const TablePlan& plan, const std::vector<SqlCell>& cells, std::string& out,
                      std::string& error);
 
 }  // namespace orvane::tool

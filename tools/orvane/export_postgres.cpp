@@ -79,7 +79,7 @@ class PostgresLoad : public TableLoad {
     return StartCopy("COPY " + table + " (" + columns + ") FROM STDIN (FORMAT binary)");
   }
 
-  bool Row(const std::vector<Cell>& cells) override {
+  bool Row(const std::vector<SqlCell>& cells) override {
     if (!AppendBinaryRow(*plan_, cells, buffer_, error_)) return false;
     return buffer_.size() < kCopyChunk || Send();
   }

@@ -31,17 +31,17 @@ constexpr Escape kEscapes[] = {{'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\
 // One row in COPY's text form: tab between columns, \N for NULL, backslash
 // escapes for backslash, tab, newline and carriage return, bytea in
 // hexadecimal (\\x...).
-void AppendCopyRow(const std::vector<Cell>& cells, std::string& out) {
+void AppendCopyRow(const std::vector<SqlCell>& cells, std::string& out) {
   char number[32];
   for (size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += '\t';
-    const Cell& cell = cells[i];
+    const SqlCell& cell = cells[i];
     switch (cell.kind) {
-      case Cell::Kind::kNull: out += "\\N"; break;
-      case Cell::Kind::kInteger:
+      case SqlCell::Kind::kNull: out += "\\N"; break;
+      case SqlCell::Kind::kInteger:
         out.append(number, std::to_chars(number, number + sizeof number, cell.integer).ptr);
         break;
-      case Cell::Kind::kReal:
+      case SqlCell::Kind::kReal:
         if (std::isnan(cell.real)) {
           out += "NaN";
         } else if (std::isinf(cell.real)) {
@@ -50,12 +50,12 @@ void AppendCopyRow(const std::vector<Cell>& cells, std::string& out) {
           out.append(number, std::to_chars(number, number + sizeof number, cell.real).ptr);
         }
         break;
-      case Cell::Kind::kBoolean: out += cell.logical ? 't' : 'f'; break;
-      case Cell::Kind::kBytes:
+      case SqlCell::Kind::kBoolean: out += cell.logical ? 't' : 'f'; break;
+      case SqlCell::Kind::kBytes:
         out += "\\\\x";
         for (unsigned char c : cell.text) out.append({kHex[c >> 4], kHex[c & 15]});
         break;
-      case Cell::Kind::kText:
+      case SqlCell::Kind::kText:
         for (char c : cell.text) {
           const auto* escape = std::find_if(std::begin(kEscapes), std::end(kEscapes),
                                             [c](const Escape& e) { return e.plain == c; });
@@ -150,7 +150,7 @@ int CatSqlScript(const std::string& path, const std::string& order, const Listin
   if (!table) return kExitFailure;
   const Deleted deleted = DeletedChoice(options);
   TablePlan plan =
-      PlanTable(table, TableNameFor(path),
+      PlanTable(*table, TableNameFor(path),
                 deleted == Deleted::kSkip ? DeletedRows::kSkip : DeletedRows::kInclude);
   if (!ChooseColumns(path, *table, options.fields, plan)) return kExitFailure;
   return WriteScript(path, *table, plan, deleted, options.strict);

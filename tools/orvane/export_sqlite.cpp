@@ -40,7 +40,7 @@ class SqliteLoad : public TableLoad {
     return Prepare(InsertStatement(plan, table));
   }
 
-  bool Row(const std::vector<Cell>& cells) override {
+  bool Row(const std::vector<SqlCell>& cells) override {
     for (size_t i = 0; i < cells.size(); ++i) {
       if (!Bind(static_cast<int>(i + 1), cells[i])) return Failed();
     }
@@ -84,17 +84,17 @@ class SqliteLoad : public TableLoad {
     return stepped == SQLITE_ROW || stepped == SQLITE_DONE || Failed();
   }
 
-  bool Bind(int n, const Cell& cell) {
+  bool Bind(int n, const SqlCell& cell) {
     const int length = static_cast<int>(cell.text.size());
     switch (cell.kind) {
-      case Cell::Kind::kNull: return sqlite3_bind_null(insert_, n) == SQLITE_OK;
-      case Cell::Kind::kText:
+      case SqlCell::Kind::kNull: return sqlite3_bind_null(insert_, n) == SQLITE_OK;
+      case SqlCell::Kind::kText:
         return sqlite3_bind_text(insert_, n, cell.text.data(), length, SQLITE_STATIC) == SQLITE_OK;
-      case Cell::Kind::kInteger: return sqlite3_bind_int64(insert_, n, cell.integer) == SQLITE_OK;
-      case Cell::Kind::kReal: return sqlite3_bind_double(insert_, n, cell.real) == SQLITE_OK;
-      case Cell::Kind::kBoolean:
+      case SqlCell::Kind::kInteger: return sqlite3_bind_int64(insert_, n, cell.integer) == SQLITE_OK;
+      case SqlCell::Kind::kReal: return sqlite3_bind_double(insert_, n, cell.real) == SQLITE_OK;
+      case SqlCell::Kind::kBoolean:
         return sqlite3_bind_int(insert_, n, cell.logical ? 1 : 0) == SQLITE_OK;
-      case Cell::Kind::kBytes:
+      case SqlCell::Kind::kBytes:
         return sqlite3_bind_blob(insert_, n, cell.text.data(), length, SQLITE_STATIC) == SQLITE_OK;
     }
     return false;

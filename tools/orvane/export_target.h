@@ -29,7 +29,7 @@ class TableLoad {
  public:
   virtual ~TableLoad() = default;
   virtual bool Begin(const TablePlan& plan, Existing existing) = 0;
-  virtual bool Row(const std::vector<Cell>& cells) = 0;
+  virtual bool Row(const std::vector<SqlCell>& cells) = 0;
   virtual bool Commit() = 0;
   const std::string& error() const { return error_; }
 
