@@ -2,7 +2,8 @@
 // filter (a program's one argument: only phases whose name contains it run),
 // the `phase N ns_per_item` line, a child process per engine (so each gets a
 // fresh pool, sized from the environment then), the CPU time of another
-// program run to the end, and a private working directory.
+// program run to the end, a private working directory, and the header of a
+// table to read.
 #ifndef ORVANE_BENCH_BENCH_SUPPORT_H_
 #define ORVANE_BENCH_BENCH_SUPPORT_H_
 
@@ -115,6 +116,53 @@ class WorkDirectory {
   std::filesystem::path home_;
   std::filesystem::path path_;
 };
+
+// A field of a table a benchmark writes.
+struct FieldDef {
+  const char* name;
+  char type;
+  uint8_t length;
+  uint8_t decimals;
+};
+
+inline void PutLe(std::string& bytes, size_t at, uint64_t value, size_t size) {
+  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The header of a table of `fields` holding `records` records: version byte
+// `version`, a last update of 2026-01-12, `flags` at byte 28, the language
+// driver byte, each field's descriptor with its offset, the terminator, and
+// `back_link` zero bytes (Visual FoxPro's). Sets `record_length`.
+template <size_t N>
+std::string TableHeader(uint8_t version, uint32_t records, const FieldDef (&fields)[N],
+                        uint8_t flags, uint8_t language_driver, size_t back_link,
+                        size_t& record_length) {
+  record_length = 1;
+  for (const FieldDef& f : fields) record_length += f.length;
+  const size_t header_length = 32 + 32 * N + 1 + back_link;
+  std::string header(header_length, '\0');
+  header[0] = static_cast<char>(version);
+  header[1] = 126;
+  header[2] = 1;
+  header[3] = 12;
+  PutLe(header, 4, records, 4);
+  PutLe(header, 8, header_length, 2);
+  PutLe(header, 10, record_length, 2);
+  header[28] = static_cast<char>(flags);
+  header[29] = static_cast<char>(language_driver);
+  size_t at = 32, offset = 1;
+  for (const FieldDef& f : fields) {
+    header.replace(at, std::string(f.name).size(), f.name);
+    header[at + 11] = f.type;
+    PutLe(header, at + 12, offset, 4);
+    header[at + 16] = static_cast<char>(f.length);
+    header[at + 17] = static_cast<char>(f.decimals);
+    offset += f.length;
+    at += 32;
+  }
+  header[at] = 0x0D;
+  return header;
+}
 
 }  // namespace orvane::bench
 

@@ -30,24 +30,24 @@ constexpr uint32_t kRecords = 200000;
 constexpr uint16_t kBlockSize = 64;
 constexpr uint32_t kFirstMemoBlock = 512 / kBlockSize;
 
-struct FieldDef {
-  const char* name;
-  char type;
-  uint8_t length;
-  uint8_t decimals;
-};
+using bench::FieldDef;
+using bench::PutLe;
 constexpr FieldDef kFields[] = {{"NAME", 'C', 20, 0},  {"AMOUNT", 'N', 10, 2}, {"OK", 'L', 1, 0},
                                 {"BORN", 'D', 8, 0},   {"STAMP", 'T', 8, 0},   {"PRICE", 'Y', 8, 4},
                                 {"COUNT", 'I', 4, 0},  {"NOTES", 'M', 4, 0}};
 constexpr size_t kBackLink = 263;
 
-void PutLe(std::string& bytes, size_t at, uint64_t value, size_t size) {
-  for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
-}
 void PutBe(std::string& bytes, size_t at, uint32_t value, size_t size) {
   for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
 }
 
+<<<<<<< HEAD
+// Writes BENCH.DBF and BENCH.FPT: each record's memo a short sentence of its own.
+void WriteTable() {
+  size_t record_length = 0;
+  const std::string header =
+      bench::TableHeader(0x30, kRecords, kFields, 0x02, 0x03, kBackLink, record_length);
+=======
 // A header of `version` for `fields` and kRecords records, with `back_link`
 // bytes after the terminator; `record_length` receives the record's length.
 template <size_t N>
@@ -84,6 +84,7 @@ void WriteTable() {
   size_t record_length = 0;
   std::string header = Header(0x30, kFields, kBackLink, 0x03, record_length);
   header[28] = 0x02;  // a memo file goes with the table
+>>>>>>> main
   std::string memo(512, '\0');
   PutBe(memo, 6, kBlockSize, 2);
   std::ofstream table("BENCH.DBF", std::ios::binary);

@@ -10,7 +10,8 @@ for pkg in cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev l
            python3-numpy python3-pandas \
            libshp-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
            libcli11-dev nlohmann-json3-dev libcsv-dev dbview csvkit help2man dpkg-dev \
-           python3-debian gdal-bin shapelib python3-geopandas; do
+           python3-debian gdal-bin shapelib python3-geopandas libpq-dev postgresql pgdbf \
+           python3-psycopg2; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "command.h"
+#include "export_sql_script.h"
 #include "index_walk_check.h"
 #include "name_resolution.h"
 #include "listing.h"
@@ -26,6 +27,9 @@ int CatInKeyOrder(const std::string& index_path, Lister& lister) {
 }
 
 int RunCat(const CatOptions& options) {
+  if (options.listing.format == "sql") {
+    return CatSqlScript(options.table, options.order, options.listing);
+  }
   std::optional<TableReader> table = OpenTableForReading(options.table, options.listing.encoding);
   if (!table) return kExitFailure;
   if (!options.order.empty() && !IndexFitsTable(options.order, *table, options.table)) {

@@ -71,8 +71,8 @@ void PlainNumber(std::string_view stored, std::string& out) {
 }
 
 void AddListingOptions(CLI::App* command, ListingOptions& options) {
-  command->add_option("--format", options.format, "csv (default), tsv, json or table")
-      ->check(CLI::IsMember({"csv", "tsv", "json", "table"}));
+  command->add_option("--format", options.format, "csv (default), tsv, json, table or sql")
+      ->check(CLI::IsMember({"csv", "tsv", "json", "table", "sql"}));
   command->add_option("--fields", options.fields, "Fields to show, in this order (A,B,...)")
       ->delimiter(',');
   command->add_option("--where", options.where,

@@ -20,6 +20,10 @@ class Progress {
   void Update(double done) {
     if (enabled_ && (++calls_ & 4095) == 0) Draw(done);
   }
+  // Draws at once, for a caller that looks now and then rather than per item.
+  void Redraw(double done) {
+    if (enabled_) Draw(done);
+  }
 
  private:
   void Draw(double done);
