@@ -41,50 +41,11 @@ void PutBe(std::string& bytes, size_t at, uint32_t value, size_t size) {
   for (size_t i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * (size - 1 - i)));
 }
 
-<<<<<<< HEAD
 // Writes BENCH.DBF and BENCH.FPT: each record's memo a short sentence of its own.
 void WriteTable() {
   size_t record_length = 0;
   const std::string header =
       bench::TableHeader(0x30, kRecords, kFields, 0x02, 0x03, kBackLink, record_length);
-=======
-// A header of `version` for `fields` and kRecords records, with `back_link`
-// bytes after the terminator; `record_length` receives the record's length.
-template <size_t N>
-std::string Header(uint8_t version, const FieldDef (&fields)[N], size_t back_link,
-                   uint8_t language_driver, size_t& record_length) {
-  record_length = 1;
-  for (const FieldDef& f : fields) record_length += f.length;
-  const size_t header_length = 32 + 32 * N + 1 + back_link;
-  std::string header(header_length, '\0');
-  header[0] = static_cast<char>(version);
-  header[1] = 26;
-  header[2] = 12;
-  header[3] = 12;
-  PutLe(header, 4, kRecords, 4);
-  PutLe(header, 8, header_length, 2);
-  PutLe(header, 10, record_length, 2);
-  header[29] = static_cast<char>(language_driver);
-  size_t at = 32, offset = 1;
-  for (const FieldDef& f : fields) {
-    header.replace(at, std::string(f.name).size(), f.name);
-    header[at + 11] = f.type;
-    PutLe(header, at + 12, offset, 4);
-    header[at + 16] = static_cast<char>(f.length);
-    header[at + 17] = static_cast<char>(f.decimals);
-    offset += f.length;
-    at += 32;
-  }
-  header[at] = 0x0D;
-  return header;
-}
-
-// Writes BENCH.DBF and BENCH.FPT: each record's memo a short sentence of its own.
-void WriteTable() {
-  size_t record_length = 0;
-  std::string header = Header(0x30, kFields, kBackLink, 0x03, record_length);
-  header[28] = 0x02;  // a memo file goes with the table
->>>>>>> main
   std::string memo(512, '\0');
   PutBe(memo, 6, kBlockSize, 2);
   std::ofstream table("BENCH.DBF", std::ios::binary);
@@ -122,7 +83,8 @@ void WriteDbase3Table() {
   constexpr FieldDef kFields3[] = {{"NAME", 'C', 20, 0}, {"AMOUNT", 'N', 10, 2},
                                    {"OK", 'L', 1, 0}, {"BORN", 'D', 8, 0}, {"TOWN", 'C', 24, 0}};
   size_t record_length = 0;
-  const std::string header = Header(0x03, kFields3, 0, 0x57, record_length);
+  const std::string header =
+      bench::TableHeader(0x03, kRecords, kFields3, 0x00, 0x57, 0, record_length);
   std::ofstream table("BENCH3.DBF", std::ios::binary);
   table << header;
   char record[128];
