@@ -1,12 +1,12 @@
 // RepairTable: the header's record count set from the whole records the
-// file holds, and the end mark put right after them.
+// file holds, and the end mark put right after them, in a table of any kind
+// the reader reads.
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 
-#include "engine/inspect/table_inspect.h"
+#include "engine/inspect/record_check.h"
 #include "engine/platform/dos.h"
 #include "engine/table/table_header.h"
 
@@ -21,20 +21,24 @@ Status FromErrno() { return static_cast<Status>(dos::FromErrno(errno)); }
 
 // Writes the count, the end mark and the new end of the file through a
 // descriptor of its own, and makes them durable.
-Status WriteRepair(const std::string& path, const inspect::TableHeader& header,
-                   const TableFacts& facts) {
-  uint8_t count[kCountBytes];
-  std::copy_n(header.bytes.begin(), kCountBytes, count);
-  table::SetHeaderRecordCount(count, *header.layout, static_cast<uint32_t>(facts.whole_records));
+Status WriteRepair(const std::string& path, const TableFacts& facts) {
+  const table::Layout& layout =
+      table::LayoutOf(facts.layout == kLayoutDbase2 ? table::kKindDbase2 : table::kKindDbase3);
   const uint64_t end = facts.header_length + facts.whole_records * facts.record_length;
   const uint8_t mark = table::kEndOfFile;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return FromErrno();
+  uint8_t count[kCountBytes];
   Status s = kOk;
-  if (::pwrite(fd, count, kCountBytes, 0) != static_cast<ssize_t>(kCountBytes) ||
-      ::pwrite(fd, &mark, 1, static_cast<off_t>(end)) != 1 ||
-      ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fsync(fd) != 0) {
+  if (::pread(fd, count, kCountBytes, 0) != static_cast<ssize_t>(kCountBytes)) {
     s = FromErrno();
+  } else {
+    table::SetHeaderRecordCount(count, layout, static_cast<uint32_t>(facts.whole_records));
+    if (::pwrite(fd, count, kCountBytes, 0) != static_cast<ssize_t>(kCountBytes) ||
+        ::pwrite(fd, &mark, 1, static_cast<off_t>(end)) != 1 ||
+        ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fsync(fd) != 0) {
+      s = FromErrno();
+    }
   }
   if (::close(fd) != 0 && s == kOk) s = FromErrno();
   return s;
@@ -43,10 +47,13 @@ Status WriteRepair(const std::string& path, const inspect::TableHeader& header,
 }  // namespace
 
 Status RepairTable(const std::string& name, TableFacts& before) {
-  inspect::TableHeader header;
+  TableReader reader;
   TableFacts f;
-  std::string path;
-  if (Status s = inspect::LoadAcceptedTable(name, header, f, path); s != kOk) return s;
+  std::string refusal;
+  if (Status s = inspect::OpenForCheck(name, reader, f, refusal); s != kOk) return s;
+  // Whole records are measured in record lengths: a length the fields do
+  // not make could cut real records off.
+  if (!refusal.empty() || reader.record_length() != reader.field_bytes()) return kNotATable;
   before = f;
   const uint64_t limit = f.layout == kLayoutDbase2 ? table::kDb2MaxRecordCount : UINT32_MAX;
   if (f.whole_records > limit) return kRecordOutOfRange;
@@ -55,7 +62,7 @@ Status RepairTable(const std::string& name, TableFacts& before) {
       f.file_size == end + 1) {
     return kOk;
   }
-  return WriteRepair(path, header, f);
+  return WriteRepair(reader.path(), f);
 }
 
 }  // namespace orvane

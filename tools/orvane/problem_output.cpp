@@ -1,4 +1,4 @@
-// Problem lines of `check`, as text or JSON.
+// Finding lines of `check`, as text or JSON.
 #include "problem_output.h"
 
 #include <cstdio>
@@ -33,10 +33,17 @@ void PrintLine(const std::string& line) {
 
 }  // namespace
 
-void PrintProblems(const std::string& file, const std::vector<Problem>& problems, bool json) {
-  for (const Problem& p : problems) {
-    if (json) {
+FindingCount PrintFindings(const std::string& file, const std::vector<Problem>& findings,
+                           const FindingView& view) {
+  FindingCount count;
+  for (const Problem& p : findings) {
+    const bool note = FindingOf(p.kind) == Finding::kNote && !view.strict;
+    ++(note ? count.notes : count.problems);
+    if (note && !view.notes) continue;
+    const char* finding = FindingName(note ? Finding::kNote : Finding::kProblem);
+    if (view.json) {
       const nlohmann::ordered_json record = {{"file", file},
+                                             {"finding", finding},
                                              {"kind", ProblemKindName(p.kind)},
                                              {"block", Number(p.block)},
                                              {"entry", Number(p.entry)},
@@ -44,18 +51,20 @@ void PrintProblems(const std::string& file, const std::vector<Problem>& problems
                                              {"message", p.message}};
       PrintLine(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } else {
-      PrintLine(file + ": " + Location(p) + p.message + " [" + ProblemKindName(p.kind) + "]");
+      PrintLine(file + ": " + (note ? "note: " : "") + Location(p) + p.message + " [" +
+                ProblemKindName(p.kind) + "]");
     }
   }
+  return count;
 }
 
 void PrintNotListed(const std::string& file, uint64_t count, bool json) {
   if (count == 0) return;
-  const std::string message = std::to_string(count) + " more problems not listed";
+  const std::string message = std::to_string(count) + " more findings not listed";
   if (json) {
-    const nlohmann::ordered_json record = {{"file", file},      {"kind", "not-listed"},
-                                           {"block", nullptr},  {"entry", nullptr},
-                                           {"record", nullptr}, {"message", message}};
+    const nlohmann::ordered_json record = {
+        {"file", file},     {"finding", "problem"}, {"kind", "not-listed"}, {"block", nullptr},
+        {"entry", nullptr}, {"record", nullptr},    {"message", message}};
     PrintLine(record.dump());
   } else {
     PrintLine(file + ": " + message);

@@ -1,0 +1,67 @@
+// The tables under a directory, and the tally of a command run on each.
+#include "table_walk.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "report.h"
+
+namespace orvane::tool {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsTableName(const fs::path& path) {
+  std::string extension = path.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".dbf";
+}
+
+}  // namespace
+
+bool IsDirectory(const std::string& target) {
+  std::error_code error;
+  return fs::is_directory(target, error);
+}
+
+std::optional<std::vector<std::string>> TablesUnder(const std::string& directory) {
+  std::vector<std::string> tables;
+  std::error_code error;
+  fs::recursive_directory_iterator it(directory, fs::directory_options::skip_permission_denied,
+                                      error);
+  for (; !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::error_code kind_error;
+    if (it->is_regular_file(kind_error) && IsTableName(it->path())) {
+      tables.push_back(it->path().string());
+    }
+  }
+  if (error) {
+    ReportError(directory, "cannot read the directory: " + error.message());
+    return std::nullopt;
+  }
+  std::sort(tables.begin(), tables.end());
+  return tables;
+}
+
+void WalkTotal::Add(int exit_status) {
+  ++(exit_status == kExitOk ? ok : exit_status == kExitProblems ? flagged : failed);
+}
+
+int WalkTotal::ExitStatus() const {
+  return failed > 0 ? kExitFailure : flagged > 0 ? kExitProblems : kExitOk;
+}
+
+void PrintTotal(const WalkTotal& total, const char* flagged, const char* failed) {
+  const uint64_t tables = total.ok + total.flagged + total.failed;
+  std::printf("%llu table%s: %llu ok, %llu %s, %llu %s\n",
+              static_cast<unsigned long long>(tables), tables == 1 ? "" : "s",
+              static_cast<unsigned long long>(total.ok),
+              static_cast<unsigned long long>(total.flagged), flagged,
+              static_cast<unsigned long long>(total.failed), failed);
+}
+
+}  // namespace orvane::tool
