@@ -400,3 +400,46 @@ def test_a_directory_is_walked_table_by_table(others):
         '4 tables: 2 ok, 1 with problems, 1 could not be checked'
     assert files() == before
     assert others.run('check', 'tree', 'X.NDX').code == 2
+
+
+# --- Repair of every kind, and of directories ------------------------------
+
+def test_repair_mends_count_and_end_of_every_kind_and_says_what_it_leaves(others):
+    set_count('vfp.dbf', 2)(others)
+    cut('fox.dbf', 7)(others)
+    memo = others.read('vfp.fpt')
+    assert others.run('check', 'vfp.dbf').code == 1
+    result = others.run('repair', 'vfp.dbf')
+    assert result.code == 0, result.err
+    assert 'Visual FoxPro table: repair mends the record count and end mark only' in result.out
+    assert others.run('check', 'vfp.dbf').code == 0
+    assert others.read('vfp.fpt') == memo
+    result = others.run('repair', 'fox.dbf', 'X.NDX')
+    assert result.code == 2
+    others.ok('index', 'pl.dbf', 'X.NDX', '--key', 'NAME')
+    before = others.read('fox.dbf')
+    result = others.run('repair', 'fox.dbf', 'X.NDX')
+    assert result.code == 2 and 'cannot rebuild .NDX indexes' in result.err
+    assert others.read('fox.dbf') == before  # nothing changed
+    result = others.run('repair', 'fox.dbf')
+    assert result.code == 0 and 'FoxPro 2 with memo table' in result.out
+    check = others.run('check', '--json', 'fox.dbf')
+    assert check.code == 0, check.out
+    assert 'dropped' in result.err
+
+
+def test_repair_walks_a_directory(others):
+    tree = others.path / 'tree'
+    (tree / 'sub').mkdir(parents=True)
+    shutil.copy(others.path / 'pl.dbf', tree / 'A.DBF')
+    shutil.copy(others.path / 'vfp.dbf', tree / 'sub' / 'v.Dbf')
+    shutil.copy(others.path / 'vfp.fpt', tree / 'sub' / 'v.fpt')
+    set_count('tree/A.DBF', 1)(others)
+    cut('tree/sub/v.Dbf', 3)(others)
+    result = others.run('repair', 'tree')
+    assert result.code == 0, result.out + result.err
+    assert result.out.splitlines()[-1] == \
+        '2 tables: 2 ok, 0 with problems, 0 could not be repaired'
+    assert 'tree/A.DBF: record count 1 -> 2' in result.out
+    assert others.run('check', 'tree').code == 0
+    assert others.run('repair', 'tree', 'X.NDX').code == 2

@@ -77,12 +77,9 @@ int CheckDirectory(const CheckOptions& options) {
   if (!options.indexes.empty()) {
     return ReportUsage("indexes are named with one table, not with a directory");
   }
-  const std::optional<std::vector<std::string>> tables = TablesUnder(options.table);
-  if (!tables) return kExitFailure;
-  WalkTotal total;
-  for (const std::string& table : *tables) total.Add(CheckOneTable(table, options.view));
-  if (!options.view.json) PrintTotal(total, "with problems", "could not be checked");
-  return total.ExitStatus();
+  return ForEachTable(
+      options.table, [&](const std::string& table) { return CheckOneTable(table, options.view); },
+      !options.view.json, "with problems", "could not be checked");
 }
 
 int RunCheck(const CheckOptions& options) {

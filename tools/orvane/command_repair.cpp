@@ -13,8 +13,10 @@
 #include "file_swap.h"
 #include "index_agreement.h"
 #include "index_builder.h"
+#include "repair_scope.h"
 #include "report.h"
 #include "table_access.h"
+#include "table_walk.h"
 
 namespace orvane::tool {
 namespace {
@@ -46,6 +48,7 @@ int RepairTableFile(const RepairOptions& options, const std::string& path) {
     return ReportError(options.table,
                        "its header is damaged: repair mends counts and ends, not headers");
   }
+  if (!SayWhatRepairLeaves(options.table, f, !options.indexes.empty())) return kExitFailure;
   if (!NeedsRepair(f)) {
     std::printf("%s: record count and end are right (%llu records)\n", options.table.c_str(),
                 static_cast<unsigned long long>(f.record_count));
@@ -119,13 +122,27 @@ int RunRepair(const RepairOptions& options) {
   return kExitOk;
 }
 
+// Every table under a directory, each on its own, with no index named.
+int RepairDirectory(const RepairOptions& options) {
+  if (!options.indexes.empty()) {
+    return ReportUsage("indexes are named with one table, not with a directory");
+  }
+  const auto one = [&](const std::string& table) {
+    RepairOptions each = options;
+    each.table = table;
+    return RunRepair(each);
+  };
+  return ForEachTable(options.table, one, true, "with problems", "could not be repaired");
+}
+
 }  // namespace
 
 void AddRepairCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<RepairOptions>();
   CLI::App* command = app.add_subcommand(
       "repair", "Recover a table's records after a crash and rebuild its indexes");
-  command->add_option("TABLE", options->table, "The table (.DBF)")->required();
+  command->add_option("TABLE", options->table, "The table (.DBF), or a directory of tables")
+      ->required();
   command->add_option("INDEX", options->indexes, "Indexes of the table to rebuild (.NDX)");
   command->add_flag("--no-backup", options->no_backup,
                     "Do not copy changed files to FILE.bak first");
@@ -136,8 +153,12 @@ void AddRepairCommand(CLI::App& app, int& exit_status) {
       "appended since the table was last closed come back), puts the end mark after them,\n"
       "and rebuilds each index from its own key expression. A cut-short last record is\n"
       "reported and dropped; the backup keeps it. Changed files are written under a\n"
-      "temporary name and renamed over the old ones.");
-  command->callback([options, &exit_status] { exit_status = RunRepair(*options); });
+      "temporary name and renamed over the old ones. FoxPro, Visual FoxPro and dBASE IV\n"
+      "tables get their record count and end mark mended, nothing else. A directory: every\n"
+      "*.dbf under it, in any letter case, one at a time, and a total.");
+  command->callback([options, &exit_status] {
+    exit_status = IsDirectory(options->table) ? RepairDirectory(*options) : RunRepair(*options);
+  });
 }
 
 }  // namespace orvane::tool

@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <system_error>
+#include <vector>
 
 #include "report.h"
 
@@ -21,13 +25,8 @@ bool IsTableName(const fs::path& path) {
   return extension == ".dbf";
 }
 
-}  // namespace
-
-bool IsDirectory(const std::string& target) {
-  std::error_code error;
-  return fs::is_directory(target, error);
-}
-
+// The tables under the directory `directory`; nullopt, with the reason on
+// stderr, when it cannot be read.
 std::optional<std::vector<std::string>> TablesUnder(const std::string& directory) {
   std::vector<std::string> tables;
   std::error_code error;
@@ -47,13 +46,18 @@ std::optional<std::vector<std::string>> TablesUnder(const std::string& directory
   return tables;
 }
 
-void WalkTotal::Add(int exit_status) {
-  ++(exit_status == kExitOk ? ok : exit_status == kExitProblems ? flagged : failed);
-}
-
-int WalkTotal::ExitStatus() const {
-  return failed > 0 ? kExitFailure : flagged > 0 ? kExitProblems : kExitOk;
-}
+// The tally of a walk, by the exit status of each table.
+struct WalkTotal {
+  uint64_t ok = 0;       // exit status 0
+  uint64_t flagged = 0;  // exit status 1
+  uint64_t failed = 0;   // exit status 2
+  void Add(int exit_status) {
+    ++(exit_status == kExitOk ? ok : exit_status == kExitProblems ? flagged : failed);
+  }
+  int ExitStatus() const {
+    return failed > 0 ? kExitFailure : flagged > 0 ? kExitProblems : kExitOk;
+  }
+};
 
 void PrintTotal(const WalkTotal& total, const char* flagged, const char* failed) {
   const uint64_t tables = total.ok + total.flagged + total.failed;
@@ -62,6 +66,23 @@ void PrintTotal(const WalkTotal& total, const char* flagged, const char* failed)
               static_cast<unsigned long long>(total.ok),
               static_cast<unsigned long long>(total.flagged), flagged,
               static_cast<unsigned long long>(total.failed), failed);
+}
+
+}  // namespace
+
+bool IsDirectory(const std::string& target) {
+  std::error_code error;
+  return fs::is_directory(target, error);
+}
+
+int ForEachTable(const std::string& directory, const std::function<int(const std::string&)>& run,
+                 bool total, const char* flagged, const char* failed) {
+  const std::optional<std::vector<std::string>> tables = TablesUnder(directory);
+  if (!tables) return kExitFailure;
+  WalkTotal tally;
+  for (const std::string& table : *tables) tally.Add(run(table));
+  if (total) PrintTotal(tally, flagged, failed);
+  return tally.ExitStatus();
 }
 
 }  // namespace orvane::tool
