@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 
 #include "table_kinds.h"
@@ -167,6 +168,17 @@ std::shared_ptr<const std::array<std::string, 256>> ByteTable(const std::string&
 
 }  // namespace
 
+}  // namespace orvane::reader
+
+namespace orvane {
+
+using reader::Alias;
+using reader::IconvKnows;
+using reader::kAliases;
+using reader::NumberedPage;
+using reader::Squeezed;
+using reader::Trimmed;
+
 std::string CodePageName(std::string_view name) {
   const std::string written(Trimmed(name));
   if (written.empty()) return "";
@@ -179,9 +191,15 @@ std::string CodePageName(std::string_view name) {
   }
   if (written.find('/') != std::string::npos) return "";  // iconv's //TRANSLIT and the like
   std::string upper;
-  for (const char c : written) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char c : written) {
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
   return IconvKnows(upper) ? upper : "";
 }
+
+}  // namespace orvane
+
+namespace orvane::reader {
 
 void TextEvidence::Add(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -307,3 +325,15 @@ bool CopyUtf8(std::string_view bytes, std::string& out) {
 }
 
 }  // namespace orvane::reader
+
+namespace orvane {
+
+const char* CodePageSourceName(CodePageSource source) {
+  // Indexed by CodePageSource.
+  static constexpr const char* kNames[] = {"option", "cpg file", "language driver", "content",
+                                           "default"};
+  static_assert(std::size(kNames) == static_cast<size_t>(CodePageSource::kDefault) + 1);
+  return kNames[static_cast<size_t>(source)];
+}
+
+}  // namespace orvane

@@ -133,21 +133,14 @@ def test_where_fields_and_formats(written):
 def test_where_over_a_type_the_language_lacks_is_refused(written):
     result = run('cat', str(written / 'vfp.dbf'), '--where', 'STAMP = "x"')
     assert result.returncode == 2
-    assert b'--where knows fields of types C, N, F, L, D and I' in result.stderr
+    assert b'expressions know fields of types C, N, F, L, D and I' in result.stderr
 
 
-def test_order_is_refused_for_foreign_tables(written):
-    result = run('cat', str(written / 'vfp.dbf'), '--order', 'X.NDX')
-    assert result.returncode == 2
-    assert b'--order needs a table the calls open; this is a Visual FoxPro table' in result.stderr
-
-
-def test_missing_memo_file_shows_block_numbers_and_warns_once(written, tmp_path):
+def test_missing_memo_file_shows_null_and_warns_once(written, tmp_path):
     shutil.copy(written / 'fox.dbf', tmp_path / 'fox.dbf')
     result = run('cat', str(tmp_path / 'fox.dbf'), '--format', 'json', '--fields', 'name,notes')
     rows = json_rows(result)
-    assert rows[0]['NOTES'].startswith('[memo block ')
-    assert rows[0]['NOTES'].endswith('; no memo file]')
+    assert rows[0]['NOTES'] is None
     assert rows[1]['NOTES'] is None
     warnings = result.stderr.decode().splitlines()
     assert len(warnings) == 1 and 'memo file is not beside it' in warnings[0], warnings
@@ -221,7 +214,10 @@ def test_a_count_past_the_file_end_lists_what_is_there(tmp_path):
     struct.pack_into('<I', data, 4, 0xFFFFFFFF)
     path = tmp_path / 'claim.dbf'
     path.write_bytes(bytes(data))
-    assert json_rows(run('cat', str(path), '--format', 'json')) == [{'NAME': 'abcd'}, {'NAME': 'efgh'}]
+    result = run('cat', str(path), '--format', 'json')
+    assert result.returncode == 2 and b'the header counts 4294967295 records' in result.stderr
+    assert [json.loads(line) for line in result.stdout.decode().splitlines()] == \
+        [{'NAME': 'abcd'}, {'NAME': 'efgh'}]
     facts = json_rows(run('info', '--json', str(path)))[0]
     assert (facts['records'], facts['records_in_file']) == (0xFFFFFFFF, 2)
 

@@ -89,9 +89,12 @@ def test_text_the_code_page_cannot_show_is_reported(work):
     work.ok('create', 'E.DBF', '--field', 'NAME:C:3')
     append_raw_record(work.path / 'E.DBF', b' a\x81 ')
     result = work.run('cat', 'E.DBF', '--encoding', 'cp1252')
-    assert result.code == 2
-    assert 'record 1, field NAME' in result.err
-    assert result.out.splitlines()[1].startswith('a')  # shown as stored, not dropped
+    assert result.code == 0
+    assert 'warning: field NAME: 1 values hold bytes that are not CP1252 (first: record 1)' \
+        in result.err
+    assert result.out.splitlines()[1] == 'a\ufffd'  # the byte replaced, the value kept
+    strict = work.run('cat', 'E.DBF', '--encoding', 'cp1252', '--strict')
+    assert strict.code == 2 and 'field NAME' in strict.err
 
 
 def test_where_must_be_logical_and_fields_must_exist(work, xbase_table):

@@ -4,12 +4,13 @@ records, fields; text for people and one JSON object per file."""
 
 def test_table_facts_as_json(work, xbase_table, pydbf_table):
     facts = work.ok('info', xbase_table, pydbf_table, '--json').json_lines()
-    assert list(facts[0]) == ['file', 'kind', 'layout', 'memo', 'records', 'records_in_file',
-                              'deleted', 'record_length', 'header_length', 'last_update', 'fields']
+    assert list(facts[0]) == ['file', 'kind', 'layout', 'version', 'memo', 'memo_file', 'records',
+                              'records_in_file', 'deleted', 'record_length', 'header_length',
+                              'last_update', 'code_page', 'code_page_from', 'fields']
     assert [(f['file'], f['memo'], f['records'], f['deleted'], f['record_length'])
             for f in facts] == [('xb.dbf', False, 4, 1, 51), ('PY.DBF', True, 4, 1, 41)]
     assert facts[0]['fields'][2] == {'number': 3, 'name': 'SALARY', 'type': 'N', 'length': 9,
-                                     'decimals': 2}
+                                     'decimals': 2, 'nullable': False}
 
 
 def test_table_facts_as_text(work, xbase_table):

@@ -1,11 +1,9 @@
-// `orvane cat TABLE`: the table's records in file order, or in the key order
-// of an index with --order, in any listing format.
+// `orvane cat TABLE`: the records of a table of any kind in file order, or in
+// the key order of an index with --order, in any listing format.
 #include <string>
 
 #include "command.h"
-#include "foreign_listing.h"
 #include "listing.h"
-#include "progress.h"
 #include "report.h"
 #include "table_access.h"
 
@@ -18,55 +16,22 @@ struct CatOptions {
   ListingOptions listing;
 };
 
-int CatInFileOrder(const std::string& path, const CallsReader& reader, Lister& lister) {
-  Progress progress("reading " + path, reader.record_count());
-  Record record;
-  for (double number = 1; number <= reader.record_count(); ++number) {
-    if (StatusValue read = reader.Read(number, record); !read.ok()) {
-      return ReportStatus(path, "GetREC", read.code());
-    }
-    if (!lister.Emit(record)) return kExitFailure;
-    progress.Update(number);
-  }
-  return kExitOk;
-}
-
-int CatInKeyOrder(const CallsReader& reader, const std::string& index_path, Lister& lister) {
+int CatInKeyOrder(const std::string& index_path, Lister& lister) {
   std::optional<Index> index = OpenIndex(index_path);
   if (!index) return kExitFailure;
   KeyRange keys = index->Keys();
-  return lister.EmitEntries(reader, index_path, keys);
-}
-
-// A table the calls refuse with 115 may be one of the family's other kinds.
-int CatTableReader(const CatOptions& options) {
-  std::optional<TableReader> table = OpenForeign(options.table, options.listing.encoding);
-  if (!table) return kExitFailure;
-  if (!options.order.empty()) {
-    return ReportError(options.table, std::string("--order needs a table the calls open; this is a ") +
-                                          TableKindName(table->kind()) + " table");
-  }
-  return CatForeign(options.table, *table, options.listing);
-}
-
-// Whether the calls refuse `path` as no table of theirs (115), so that it
-// goes to the foreign reader.
-bool RefusedAsNoTable(const std::string& path) {
-  const Result<Table> probe = TryOpenTable(path);
-  return !probe && probe.status().code() == kNotATable;
+  return lister.EmitEntries(index_path, keys);
 }
 
 int RunCat(const CatOptions& options) {
-  if (RefusedAsNoTable(options.table)) return CatTableReader(options);
-  std::optional<CallsReader> reader = CallsReader::Open(options.table);
-  if (!reader) return kExitFailure;
-  std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
+  std::optional<TableReader> table = OpenTableForReading(options.table, options.listing.encoding);
+  if (!table) return kExitFailure;
+  std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
-  int status = options.order.empty() ? CatInFileOrder(options.table, *reader, *lister)
-                                     : CatInKeyOrder(*reader, options.order, *lister);
-  if (!lister->End() || lister->lossy() || reader->cut_short()) status = kExitFailure;
-  return status;
+  const int status =
+      options.order.empty() ? lister->EmitAll() : CatInKeyOrder(options.order, *lister);
+  return lister->End(status);
 }
 
 }  // namespace
@@ -82,15 +47,15 @@ void AddCatCommand(CLI::App& app, int& exit_status) {
       "Examples:\n"
       "  orvane cat ADDR.DBF --format json\n"
       "  orvane cat ADDR.DBF --order ADDR.NDX --fields LNAME,CITY --where \"CITY = 'PARIS'\"\n"
-      "Numbers print as numbers, D fields as YYYY-MM-DD, L fields as true, false or empty,\n"
-      "text trimmed on the right and converted to UTF-8 from --encoding. Deleted records\n"
-      "are skipped unless --deleted says otherwise. Memo fields of dBASE II and III layout\n"
-      "tables show their 10 stored bytes.\n"
-      "Visual FoxPro, FoxPro, dBASE IV tables and dBASE III tables with F fields are read\n"
-      "too (not with --order): I, Y and B fields print as numbers, T fields as\n"
-      "YYYY-MM-DDTHH:MM:SS, memo fields as the text of the .FPT or .DBT file beside the\n"
-      "table, binary fields in hexadecimal; without --encoding the table's language\n"
-      "driver chooses the code page. --where sees their C, N, F, L, D and I fields.");
+      "Every kind of table is read: dBASE II, III and IV, FoxBASE, FoxPro and Visual FoxPro.\n"
+      "Numbers print as numbers (I, Y and B fields too), D fields as YYYY-MM-DD, T fields as\n"
+      "YYYY-MM-DDTHH:MM:SS, L fields as true, false or empty, memo fields as the text of the\n"
+      ".DBT or .FPT file beside the table, binary fields in hexadecimal. Text is converted\n"
+      "to UTF-8 from --encoding, else from the code page the .cpg file beside the table\n"
+      "names, else its language driver's, else UTF-8 when the text is UTF-8, else cp437;\n"
+      "`orvane info` shows which. A value that is not of its field's type prints as null,\n"
+      "with one warning per field. Deleted records are skipped unless --deleted says\n"
+      "otherwise. --where sees C, N, F, L, D and I fields.");
   command->callback([options, &exit_status] { exit_status = RunCat(*options); });
 }
 

@@ -20,15 +20,13 @@ struct FindOptions {
 int RunFind(const FindOptions& options) {
   std::optional<Index> index = OpenIndex(options.index);
   if (!index) return kExitFailure;
-  std::optional<CallsReader> reader = CallsReader::Open(options.table);
-  if (!reader) return kExitFailure;
-  std::unique_ptr<Lister> lister = Lister::Make(options.table, reader->table(), options.listing);
+  std::optional<TableReader> table = OpenTableForReading(options.table, options.listing.encoding);
+  if (!table) return kExitFailure;
+  std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
   KeyRange keys = index->KeysFrom(options.prefix);
-  int status = lister->EmitEntries(*reader, options.index, keys);
-  if (!lister->End() || lister->lossy() || reader->cut_short()) status = kExitFailure;
-  return status;
+  return lister->End(lister->EmitEntries(options.index, keys));
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "command.h"
-#include "foreign_info.h"
+#include "listing.h"
 #include "orvane.hpp"
 #include "orvane_inspect.h"
+#include "orvane_reader.h"
 #include "progress.h"
 #include "report.h"
 #include "table_access.h"
@@ -30,40 +31,73 @@ bool NamesAnIndex(const std::string& path) {
   return extension == "NDX";
 }
 
-nlohmann::ordered_json TableFacts(const std::string& path, Table& table, int& exit_status) {
-  const TableInfo& info = table.info();
-  const TableFileFacts file = ReadTableFileFacts(path, info.layout);
-  const uint64_t whole_records = file.WholeRecords(info.record_length);
-  // Records the file does not hold cannot be read (the engine would give
-  // stale bytes), so the count covers those it holds.
-  const double readable = std::min(table.record_count(), static_cast<double>(whole_records));
+// YYYYMMDD as the calls give a last update: MM/DD/YY.
+std::string CallsDate(const std::string& date) {
+  return date.substr(4, 2) + "/" + date.substr(6, 2) + "/" + date.substr(2, 2);
+}
+
+nlohmann::ordered_json MemoFile(const TableReader& table) {
+  switch (table.memo()) {
+    case MemoState::kNone: return nullptr;
+    case MemoState::kPresent: return table.memo_path();
+    case MemoState::kMissing: return "missing";
+  }
+  return nullptr;
+}
+
+// Whether the calls write tables of this kind with these fields, so that the
+// listing names its layout rather than a read-only format.
+bool CallsLayout(const TableReader& table) {
+  const TableKind kind = table.kind();
+  if (kind != TableKind::kDbase2 && kind != TableKind::kDbase3 && kind != TableKind::kDbase3Memo) {
+    return false;
+  }
+  return std::all_of(table.fields().begin(), table.fields().end(), [](const Field& field) {
+    return std::string_view("CNLDM").find(field.type) != std::string_view::npos;
+  });
+}
+
+nlohmann::ordered_json TableFacts(const std::string& path, TableReader& table,
+                                  int& exit_status) {
   uint64_t deleted = 0;
-  Progress progress("counting deleted records", readable);
-  RecordRange records(&table, 1, readable);
+  Progress progress("counting deleted records", table.record_count());
+  auto records = table.Records();
   for (const Record& record : records) {
     if (record.deleted()) ++deleted;
     progress.Update(record.number());
   }
-  if (!records.status().ok()) exit_status = ReportStatus(path, "GetREC", records.status().code());
+  if (!records.status().ok()) exit_status = ReportReader(path, table.error(), records.status());
   nlohmann::ordered_json fields = nlohmann::ordered_json::array();
   for (const Field& field : table.fields()) {
     fields.push_back({{"number", field.number},
                       {"name", field.name},
                       {"type", std::string(1, field.type)},
                       {"length", field.length},
-                      {"decimals", field.decimals}});
+                      {"decimals", field.decimals},
+                      {"nullable", field.nullable}});
   }
-  return {{"file", path},
-          {"kind", "table"},
-          {"layout", info.layout},
-          {"memo", info.memo},
-          {"records", static_cast<uint64_t>(info.record_count)},
-          {"records_in_file", whole_records},
-          {"deleted", deleted},
-          {"record_length", info.record_length},
-          {"header_length", file.header_length},
-          {"last_update", info.last_update},
-          {"fields", fields}};
+  char version[8];
+  std::snprintf(version, sizeof version, "0x%02X", table.version());
+  nlohmann::ordered_json facts = {{"file", path}, {"kind", "table"}};
+  if (CallsLayout(table)) {
+    facts["layout"] = table.layout();
+  } else {
+    facts["format"] = TableKindName(table.kind());
+  }
+  facts.update(nlohmann::ordered_json{{"version", version},
+                                      {"memo", table.memo() != MemoState::kNone},
+                                      {"memo_file", MemoFile(table)},
+                                      {"records", table.declared_record_count()},
+                                      {"records_in_file", table.record_count()},
+                                      {"deleted", deleted},
+                                      {"record_length", table.record_length()},
+                                      {"header_length", table.header_length()},
+                                      {"last_update", CallsDate(table.last_update())},
+                                      {"code_page", table.code_page()},
+                                      {"code_page_from", CodePageSourceName(table.code_page_source())}});
+  if (!table.code_page_note().empty()) facts["code_page_note"] = table.code_page_note();
+  facts["fields"] = fields;
+  return facts;
 }
 
 nlohmann::ordered_json IndexFactsJson(const std::string& path, const IndexFacts& facts) {
@@ -109,29 +143,28 @@ void PrintPlain(const nlohmann::ordered_json& facts) {
   }
 }
 
-// Opens `path` as what its name suggests first, then as the other kind; a
+// Reads `path` as what its name suggests first, then as the other kind; a
 // file that is neither gets the first attempt's status.
 std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_status) {
-  Result<Table> table = StatusValue(kNotATable);
   IndexFacts index;
   Status index_status = kNotAnIndex;
   if (NamesAnIndex(path)) {
     index_status = ReadIndexFacts(path, index);
-    if (index_status == kNotAnIndex) table = TryOpenTable(path);
-    if (!table && index_status != kOk)
+    if (index_status == kOk) return IndexFactsJson(path, index);
+    if (index_status != kNotAnIndex) {
       exit_status = ReportStatus(path, "reading the index", index_status);
-  } else {
-    table = TryOpenTable(path);
-    if (table.status().code() == kNotATable) index_status = ReadIndexFacts(path, index);
-    if (!table && index_status != kOk && table.status().code() == kNotATable) {
-      return ForeignFacts(path, exit_status);
-    }
-    if (!table && index_status != kOk) {
-      exit_status = ReportStatus(path, "OpenDBF", table.status().code());
+      return std::nullopt;
     }
   }
-  if (table) return TableFacts(path, *table, exit_status);
-  if (index_status == kOk) return IndexFactsJson(path, index);
+  TableReader table;
+  const Status status = table.Open(path);
+  if (status == kOk) return TableFacts(path, table, exit_status);
+  if (NamesAnIndex(path)) {
+    exit_status = ReportStatus(path, "reading the index", index_status);
+    return std::nullopt;
+  }
+  if (status == kBadType && ReadIndexFacts(path, index) == kOk) return IndexFactsJson(path, index);
+  exit_status = ReportOpenFailure(path, table, status);
   return std::nullopt;
 }
 
@@ -161,8 +194,10 @@ void AddInfoCommand(CLI::App& app, int& exit_status) {
       "A table shows its layout, memo flag, the record count in its header, the whole\n"
       "records its length holds, deleted records, record length, last update (MM/DD/YY)\n"
       "and fields; an index its layout, key expression, key length, flags and keys.\n"
-      "A table of another kind (Visual FoxPro, FoxPro, dBASE IV, dBASE III with F fields)\n"
-      "shows its format in place of the layout, its version byte, memo file and code page.");
+      "A table of a kind the calls do not write (Visual FoxPro, FoxPro, dBASE IV, dBASE III\n"
+      "with F fields) shows its format in place of the layout. Every table shows its version\n"
+      "byte, memo file, and the code page its text is read in and where that came from\n"
+      "(option, cpg file, language driver, content or default).");
   command->callback([options, &exit_status] { exit_status = RunInfo(*options); });
 }
 

@@ -1,18 +1,20 @@
 // What `cat` and `find` share: the options that choose fields, records and
-// format, and the Lister that turns each record read into a row.
+// format, opening a table through the one read path, and the Lister that
+// turns each record read into a row of typed cells.
 #ifndef ORVANE_TOOLS_ORVANE_LISTING_H_
 #define ORVANE_TOOLS_ORVANE_LISTING_H_
 
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "encoding.h"
 #include "orvane.hpp"
+#include "orvane_reader.h"
 #include "output.h"
-#include "table_access.h"
+#include "table_expression.h"
 
 namespace orvane::tool {
 
@@ -25,14 +27,12 @@ struct ListingOptions {
   std::string deleted = "skip";
   bool raw = false;
   bool no_header = false;
-  std::string encoding;  // empty: not given (the table's own code page, else cp437)
+  bool strict = false;   // text that does not decode is a failure, not a warning
+  std::string encoding;  // empty: the table's own (.cpg, language driver, content)
 };
 
-// The encoding used when --encoding is not given and the table names none.
-inline constexpr const char* kDefaultEncoding = "cp437";
-
-// Adds --format, --fields, --where, --deleted, --raw, --no-header and
-// --encoding to `command`.
+// Adds --format, --fields, --where, --deleted, --raw, --no-header, --strict
+// and --encoding to `command`.
 void AddListingOptions(CLI::App* command, ListingOptions& options);
 
 // What --deleted chose.
@@ -43,42 +43,69 @@ std::string_view TrimRight(std::string_view text);
 // "+3" becomes "3"), or an empty text when it holds none.
 void PlainNumber(std::string_view stored, std::string& out);
 
+// Opens the table at `path` for reading, in the code page `encoding` names
+// (empty: the table's own). Reports a failure as "orvane: PATH: ..." and
+// gives nullopt; a file of no kind the reader knows is refused as OpenDBF
+// refuses it (115). A header that counts more records than the file holds is
+// reported, and only the records the file holds are read.
+std::optional<TableReader> OpenTableForReading(const std::string& path,
+                                               const std::string& encoding);
+
+// Reports TableReader::Open's failure `status`: the file system's codes and a
+// file of no kind the reader knows as the calls report them ("OpenDBF: no such
+// file (2)", "... (115)"), damage with the reader's sentence.
+int ReportOpenFailure(const std::string& path, const TableReader& table, Status status);
+// Reports a TableReader call's failure as "orvane: PATH: what went wrong (N)".
+int ReportReader(const std::string& path, const std::string& error, StatusValue status);
+
 class Lister {
  public:
   // Checks the options against `table` (unknown field, a --where that is not
-  // logical, ...); reports the problem as about `path` and gives nullopt.
-  static std::unique_ptr<Lister> Make(const std::string& path, const Table& table,
+  // logical, ...); reports the problem as about `path` and gives nullptr.
+  static std::unique_ptr<Lister> Make(const std::string& path, TableReader& table,
                                       const ListingOptions& options);
 
+  // The header row, and a warning when the memo file is missing.
   void Begin();
   // Writes `record` when it passes --deleted and --where. false after a
   // failure, which it has reported.
   bool Emit(const Record& record);
-  // Emits the records of `keys`, in key order, read through `reader`. Gives an
-  // exit status; a key naming no record is a failure.
-  int EmitEntries(const CallsReader& reader, const std::string& index_path, KeyRange& keys);
-  // Flushes; false (reported) when the output could not be written.
-  bool End();
-  // Whether some text could not be converted (reported as it was met).
-  bool lossy() const { return lossy_; }
+  // Emits every record in file order; gives an exit status.
+  int EmitAll();
+  // Emits the records of `keys`, in key order. Gives an exit status; a key
+  // naming no record is a failure.
+  int EmitEntries(const std::string& index_path, KeyRange& keys);
+  // Flushes and reports what was met on the way (values that are no value of
+  // their type, text that did not decode, a table cut short); gives `status`
+  // or the failure those make of it.
+  int End(int status);
 
  private:
-  Lister(const std::string& path, std::vector<const Field*> fields, Deleted deleted,
-         std::optional<Expression> where, std::optional<Converter> converter, bool raw, bool header,
+  // Per shown field: what was met that the user must be told once.
+  struct Trouble {
+    uint64_t unreadable = 0;       // values of the wrong form, shown as null
+    uint64_t replaced = 0;         // texts with bytes that did not decode
+    double first_replaced = 0;     // the first record of those
+  };
+
+  Lister(const std::string& path, TableReader& table, const ListingOptions& options,
+         std::vector<const Field*> fields, std::unique_ptr<TableExpression> where,
          std::unique_ptr<RowWriter> writer);
-  void Convert(const Record& record, size_t column);
+  bool Convert(const Record& record, size_t column);
+  void Text(size_t column, std::string_view text);
 
   std::string path_;
-  std::vector<const Field*> fields_;
+  TableReader& table_;
+  ListingOptions options_;
   Deleted deleted_;
-  std::optional<Expression> where_;
-  std::optional<Converter> converter_;
-  bool raw_;
-  bool header_;
-  bool lossy_ = false;
+  std::vector<const Field*> fields_;
+  std::unique_ptr<TableExpression> where_;
   std::unique_ptr<RowWriter> writer_;
   std::vector<std::string> scratch_;
-  std::vector<Value> values_;
+  std::vector<Cell> cells_;
+  std::vector<Trouble> trouble_;
+  FieldValue value_;
+  uint64_t missing_memos_ = 0;
 };
 
 }  // namespace orvane::tool

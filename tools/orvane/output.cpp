@@ -66,26 +66,26 @@ class JsonWriter : public RowWriter {
  public:
   using RowWriter::RowWriter;
   void Header() override {}
-  void Row(const std::vector<Value>& values) override {
+  void Row(const std::vector<Cell>& values) override {
     buffer_ += '{';
     for (size_t i = 0; i < values.size(); ++i) {
       if (i > 0) buffer_ += ',';
       PutString(columns_[i].name);
       buffer_ += ':';
       switch (values[i].kind) {
-        case ValueKind::kTrue:
+        case CellKind::kTrue:
           buffer_ += "true";
           break;
-        case ValueKind::kFalse:
+        case CellKind::kFalse:
           buffer_ += "false";
           break;
-        case ValueKind::kEmpty:
+        case CellKind::kEmpty:
           buffer_ += "null";
           break;
-        case ValueKind::kNumber:
+        case CellKind::kNumber:
           buffer_ += values[i].text;
           break;
-        case ValueKind::kText:
+        case CellKind::kText:
           PutString(values[i].text);
           break;
       }
@@ -163,11 +163,11 @@ void RowWriter::Header() {
   EndRow();
 }
 
-void RowWriter::Row(const std::vector<Value>& values) {
+void RowWriter::Row(const std::vector<Cell>& values) {
   static constexpr std::string_view kWords[] = {"", "", "true", "false", ""};
   for (size_t i = 0; i < values.size(); ++i) {
-    const Value& value = values[i];
-    Put(i, value.kind == ValueKind::kText || value.kind == ValueKind::kNumber
+    const Cell& value = values[i];
+    Put(i, value.kind == CellKind::kText || value.kind == CellKind::kNumber
                ? value.text
                : kWords[static_cast<size_t>(value.kind)]);
   }

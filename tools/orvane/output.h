@@ -22,9 +22,9 @@ std::optional<Format> FormatByName(std::string_view name);
 
 // One value of a row. Text is written as a string; a number's text is a
 // plain decimal number; an empty value is empty in CSV/TSV and null in JSON.
-enum class ValueKind { kText, kNumber, kTrue, kFalse, kEmpty };
-struct Value {
-  ValueKind kind = ValueKind::kEmpty;
+enum class CellKind { kText, kNumber, kTrue, kFalse, kEmpty };
+struct Cell {
+  CellKind kind = CellKind::kEmpty;
   std::string_view text;  // kText and kNumber
 };
 
@@ -47,7 +47,7 @@ class RowWriter {
 
   // The header row (none in JSON), then one row per record.
   virtual void Header();
-  virtual void Row(const std::vector<Value>& values);
+  virtual void Row(const std::vector<Cell>& values);
   // Writes what is buffered; false when the stream refused it.
   bool Flush();
 
