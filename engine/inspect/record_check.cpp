@@ -4,6 +4,8 @@
 // file are problems; values readers take that dBASE III would not write are
 // notes, one per field and kind.
 #include <algorithm>
+#include <chrono>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +87,11 @@ const char* NumberFormOf(std::string_view s) {
   return "not in digits with a point";
 }
 
+bool IsCalendarDay(const Record& record, int16_t index) {
+  const Result<std::optional<std::chrono::year_month_day>> day = record.Date(index);
+  return day && day->has_value();
+}
+
 // Values of one field that one note is about: how many, the first.
 struct Tally {
   uint64_t count = 0;
@@ -146,7 +153,9 @@ class RecordCheck {
   Status CheckField(const Record& record, uint32_t number, size_t i, const ValueRule& rule) {
     const Field& field = reader_.fields()[i];
     const auto index = static_cast<int16_t>(i + 1);
-    const std::string_view bytes = *record.Raw(index);
+    const Result<std::string_view> raw = record.Raw(index);
+    if (!raw) return static_cast<Status>(raw.status().code());
+    const std::string_view bytes = *raw;
     FieldValue value;
     std::string error;
     const StatusValue read = record.Value(index, value, &error);
@@ -164,7 +173,7 @@ class RecordCheck {
       findings_.Add(ProblemKind::kMemoPointer, number, error);
     } else if (value.kind == ValueKind::kMemoMissing) {
       unread_memos_.Add(number, bytes, "");
-    } else if (value.kind == ValueKind::kDate && !record.Date(index)->has_value()) {
+    } else if (value.kind == ValueKind::kDate && !IsCalendarDay(record, index)) {
       findings_.Add(ProblemKind::kFieldBytes, number, label + "is no day of the calendar");
     } else if (value.kind == ValueKind::kNull && field.type == 'D' &&
                bytes.find('0') != std::string_view::npos) {

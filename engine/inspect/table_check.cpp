@@ -16,6 +16,9 @@ namespace {
 
 using inspect::ProblemList;
 
+constexpr uint8_t kTerminator = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;  // a terminator after a line-end conversion
+constexpr size_t kLongestName = 10;
 constexpr int kMaxMonth = 12;
 constexpr int kMaxDay = 31;
 
@@ -102,8 +105,9 @@ void CheckName(const Field& f, const std::string& label, ProblemList& findings) 
                  label + ": lower-case letters; dBASE III names are upper case");
   }
   const bool form_ok =
-      !f.name.empty() && f.name.size() <= 10 && is(std::isalpha, f.name[0]) &&
-      std::all_of(f.name.begin(), f.name.end(), [&](char c) { return is(std::isalnum, c) || c == '_'; });
+      !f.name.empty() && f.name.size() <= kLongestName && is(std::isalpha, f.name[0]) &&
+      std::all_of(f.name.begin(), f.name.end(),
+                  [&](char c) { return is(std::isalnum, c) || c == '_'; });
   if (!form_ok) {
     findings.Add(ProblemKind::kNameForm, -1,
                  label + ": dBASE III names are 1 to 10 characters, a letter then letters, "
@@ -164,17 +168,17 @@ void CheckHeader(const TableReader& reader, ProblemList& findings) {
   }
   CheckFields(reader, findings);
   if (reader.layout() == kLayoutDbase2) return;
-  if (reader.field_terminator() == 0x0A) {
+  if (reader.field_terminator() == kLineFeed) {
     findings.Add(ProblemKind::kFieldListEnd, -1,
                  "the field list ends with 0x0A; dBASE ends it with 0x0D");
-  } else if (reader.field_terminator() != 0x0D) {
+  } else if (reader.field_terminator() != kTerminator) {
     findings.Add(ProblemKind::kFieldListEnd, -1,
                  "the field list runs to the header's length without its 0x0D terminator");
   }
   if (reader.header_length() > reader.header_needed()) {
     findings.Add(ProblemKind::kHeaderPadding, -1,
-                 "header length " + std::to_string(reader.header_length()) + " where the fields need " +
-                     std::to_string(reader.header_needed()));
+                 "header length " + std::to_string(reader.header_length()) +
+                     " where the fields need " + std::to_string(reader.header_needed()));
   }
   if (reader.record_length() > reader.field_bytes()) {
     findings.Add(ProblemKind::kRecordPadding, -1,

@@ -307,7 +307,8 @@ def memo_block_length(place):
 
 
 DAMAGE_TO_OTHERS = [
-    ('a stale count in a FoxPro table', set_count('fox.dbf', 3), 'fox.dbf', 'records-past-count', 4),
+    ('a stale count in a FoxPro table', set_count('fox.dbf', 3), 'fox.dbf', 'records-past-count',
+     4),
     ('a count past the end of a Perl XBase table', set_count('pl.dbf', 5), 'pl.dbf',
      'count-past-end', 3),
     ('a Visual FoxPro table cut short', cut('vfp.dbf', 5), 'vfp.dbf', 'cut-short-record', 5),
