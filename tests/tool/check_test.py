@@ -396,10 +396,14 @@ def test_a_directory_is_walked_table_by_table(others):
     before = files()
     result = others.run('check', 'tree')
     assert result.code == 2
-    assert '[count-past-end]' in result.out and 'JUNK.DBF' in result.err
+    assert 'tree/A.DBF: 1 problem (count-past-end)' in result.out and 'JUNK.DBF' in result.err
     assert result.out.splitlines()[-1] == \
         '4 tables: 2 ok, 1 with problems, 1 could not be checked'
     assert files() == before
+    noted = others.run('check', '--notes', 'tree').out
+    assert 'tree/sub/deeper/gis.dbf: ok, 5 records, dBASE III, 1 note (type-for-kind)' in noted
+    kinds = [f['kind'] for f in others.run('check', '--json', 'tree').json_lines()]
+    assert kinds == ['count-past-end']
     assert others.run('check', 'tree', 'X.NDX').code == 2
 
 

@@ -46,18 +46,29 @@ int CheckOneIndex(const std::string& path, const std::string& table_file,
   return problems.empty() ? kExitOk : kExitProblems;
 }
 
+// " (kind, kind)" when the findings were not printed one per line.
+std::string KindsOf(const std::vector<std::string>& kinds, const FindingView& view) {
+  if (view.lines || kinds.empty()) return "";
+  std::string text;
+  for (const std::string& kind : kinds) text += (text.empty() ? " (" : ", ") + kind;
+  return text + ")";
+}
+
 // The table's summary line: ok with its records and kind, or its count of
 // problems; and its notes, saying how to see them when they are not shown.
+// Without a line per finding it names their kinds.
 void PrintSummary(const std::string& path, const TableReport& report, const FindingCount& count,
                   const FindingView& view) {
   std::string line = path + ": ";
   if (count.problems == 0) {
     line += "ok, " + Counted(report.facts.record_count, "record") + ", " + report.facts.kind;
   } else {
-    line += Counted(count.problems + report.problems_not_listed, "problem");
+    line += Counted(count.problems + report.problems_not_listed, "problem") +
+            KindsOf(count.problem_kinds, view);
   }
   if (count.notes > 0) {
-    line += ", " + Counted(count.notes, "note") + (view.notes ? "" : " (--notes shows them)");
+    line += ", " + Counted(count.notes, "note") +
+            (view.notes ? KindsOf(count.note_kinds, view) : " (--notes shows them)");
   }
   std::printf("%s\n", line.c_str());
 }
@@ -68,7 +79,7 @@ int CheckOneTable(const std::string& path, const FindingView& view) {
     return ReportStatus(path, "cannot check it", s);
   }
   const FindingCount count = PrintFindings(path, report.problems, view);
-  PrintNotListed(path, report.problems_not_listed, view.json);
+  if (view.lines) PrintNotListed(path, report.problems_not_listed, view.json);
   if (!view.json) PrintSummary(path, report, count, view);
   return count.problems + report.problems_not_listed == 0 ? kExitOk : kExitProblems;
 }
@@ -77,9 +88,13 @@ int CheckDirectory(const CheckOptions& options) {
   if (!options.indexes.empty()) {
     return ReportUsage("indexes are named with one table, not with a directory");
   }
+  // One summary line per table, naming the kinds found; JSON keeps its
+  // line per finding.
+  FindingView view = options.view;
+  view.lines = view.json;
   return ForEachTable(
-      options.table, [&](const std::string& table) { return CheckOneTable(table, options.view); },
-      !options.view.json, "with problems", "could not be checked");
+      options.table, [&](const std::string& table) { return CheckOneTable(table, view); },
+      !view.json, "with problems", "could not be checked");
 }
 
 int RunCheck(const CheckOptions& options) {
@@ -129,9 +144,9 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
       "a header longer than its fields need, and the like. Each index: its tree (key order,\n"
       "counts, block numbers, no block reached twice, the mark a failed write leaves) and,\n"
       "when the tree is sound, every record's key present once with its record number.\n"
-      "A directory: every *.dbf under it, in any letter case, one summary line each and a\n"
-      "total. Exit status: 0 no problem, 1 problems found (or notes, with --strict), 2 could\n"
-      "not check. Nothing is written.");
+      "A directory: every *.dbf under it, in any letter case, one summary line each naming\n"
+      "the kinds found, and a total. Exit status: 0 no problem, 1 problems found (or notes,\n"
+      "with --strict), 2 could not check. Nothing is written.");
   command->callback([options, &exit_status] {
     if (options->view.strict) options->view.notes = true;
     exit_status = RunCheck(*options);

@@ -1,6 +1,7 @@
 // Finding lines of `check`, as text or JSON.
 #include "problem_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -31,6 +32,10 @@ void PrintLine(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
+void AddOnce(std::vector<std::string>& names, const char* name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+}
+
 }  // namespace
 
 FindingCount PrintFindings(const std::string& file, const std::vector<Problem>& findings,
@@ -39,7 +44,8 @@ FindingCount PrintFindings(const std::string& file, const std::vector<Problem>& 
   for (const Problem& p : findings) {
     const bool note = FindingOf(p.kind) == Finding::kNote && !view.strict;
     ++(note ? count.notes : count.problems);
-    if (note && !view.notes) continue;
+    AddOnce(note ? count.note_kinds : count.problem_kinds, ProblemKindName(p.kind));
+    if ((note && !view.notes) || !view.lines) continue;
     const char* finding = FindingName(note ? Finding::kNote : Finding::kProblem);
     if (view.json) {
       const nlohmann::ordered_json record = {{"file", file},

@@ -19,15 +19,20 @@ struct FindingView {
   bool json = false;
   bool notes = false;   // notes are shown
   bool strict = false;  // notes are shown, and count as problems
+  bool lines = true;    // one line per finding (else only counted)
 };
 
-// What a list of findings held, as the view judges them.
+// What a list of findings held, as the view judges them: how many of each,
+// and the names of their kinds, each once, in the order first met.
 struct FindingCount {
   uint64_t problems = 0;
   uint64_t notes = 0;
+  std::vector<std::string> problem_kinds;
+  std::vector<std::string> note_kinds;
 };
 
-// Prints the problems, and the notes when the view shows them; counts both.
+// Prints the problems, and the notes when the view shows them, when the
+// view prints lines; counts both.
 FindingCount PrintFindings(const std::string& file, const std::vector<Problem>& findings,
                            const FindingView& view);
 // The line for findings found but not listed.
