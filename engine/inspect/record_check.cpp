@@ -108,7 +108,9 @@ class RecordCheck {
  public:
   RecordCheck(const TableReader& reader, ProblemList& findings)
       : reader_(reader), findings_(findings), numbers_(reader.fields().size()),
-        zero_dates_(reader.fields().size()) {}
+        zero_dates_(reader.fields().size()) {
+    for (const Field& field : reader.fields()) rules_.push_back(RuleOf(field.type));
+  }
 
   Status Check(const Record& record, uint64_t& deleted) {
     const auto number = static_cast<uint32_t>(record.number());
@@ -120,11 +122,9 @@ class RecordCheck {
                     "deletion flag \"" + Shown(record.bytes().substr(0, 1)) +
                         "\" is neither \" \" nor \"*\"");
     }
-    for (size_t i = 0; i < reader_.fields().size(); ++i) {
-      const Field& field = reader_.fields()[i];
-      const ValueRule* rule = RuleOf(field.type);
-      if (rule == nullptr) continue;
-      if (Status s = CheckField(record, number, i, *rule); s != kOk) return s;
+    for (size_t i = 0; i < rules_.size(); ++i) {
+      if (rules_[i] == nullptr) continue;
+      if (Status s = CheckField(record, number, i, *rules_[i]); s != kOk) return s;
     }
     return kOk;
   }
@@ -156,8 +156,9 @@ class RecordCheck {
     const Result<std::string_view> raw = record.Raw(index);
     if (!raw) return static_cast<Status>(raw.status().code());
     const std::string_view bytes = *raw;
-    FieldValue value;
-    std::string error;
+    FieldValue& value = value_;
+    std::string& error = error_;
+    error.clear();
     const StatusValue read = record.Value(index, value, &error);
     const bool memo = kMemoTypes.find(field.type) != std::string_view::npos &&
                       value.kind != ValueKind::kNumber;
@@ -166,15 +167,15 @@ class RecordCheck {
       return kOk;
     }
     if (!read.ok()) return static_cast<Status>(read.code());
-    const std::string label = "field " + field.name + ": \"" + Shown(bytes) + "\" ";
+    const auto label = [&] { return "field " + field.name + ": \"" + Shown(bytes) + "\" "; };
     if (value.unreadable || (memo && value.kind == ValueKind::kText)) {
-      findings_.Add(ProblemKind::kFieldBytes, number, label + "is not " + rule.what);
+      findings_.Add(ProblemKind::kFieldBytes, number, label() + "is not " + rule.what);
     } else if (value.kind == ValueKind::kMemoMissing && reader_.memo() == MemoState::kPresent) {
       findings_.Add(ProblemKind::kMemoPointer, number, error);
     } else if (value.kind == ValueKind::kMemoMissing) {
       unread_memos_.Add(number, bytes, "");
     } else if (value.kind == ValueKind::kDate && !IsCalendarDay(record, index)) {
-      findings_.Add(ProblemKind::kFieldBytes, number, label + "is no day of the calendar");
+      findings_.Add(ProblemKind::kFieldBytes, number, label() + "is no day of the calendar");
     } else if (value.kind == ValueKind::kNull && field.type == 'D' &&
                bytes.find('0') != std::string_view::npos) {
       zero_dates_[i].Add(number, bytes, "of zeros");
@@ -196,9 +197,12 @@ class RecordCheck {
 
   const TableReader& reader_;
   ProblemList& findings_;
+  std::vector<const ValueRule*> rules_;  // per field; nullptr: any bytes read
   std::vector<Tally> numbers_;
   std::vector<Tally> zero_dates_;
   Tally unread_memos_;
+  FieldValue value_;   // reused from field to field
+  std::string error_;
 };
 
 }  // namespace
