@@ -141,6 +141,8 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
        [](Bytes& b) { PutU16(b, 10, 29); }},
       {"a field list ended by 0x0A", ProblemKind::kFieldListEnd, -1,
        [](Bytes& b) { b[kHeader - 1] = 0x0A; }},
+      {"a field list ended by the header's length", ProblemKind::kFieldListEnd, -1,
+       [](Bytes& b) { b.erase(b.begin() + kHeader - 1), PutU16(b, 8, kHeader - 1); }},
       {"a number in exponent form", ProblemKind::kNumberForm, 2,
        [&](Bytes& b) { std::memcpy(b.data() + at(2, 11), "-9.9E+01", 8); }},
       {"a number with a decimal comma", ProblemKind::kNumberForm, 1,
