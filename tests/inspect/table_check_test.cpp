@@ -137,8 +137,6 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
       {"the memo mark without a memo field", ProblemKind::kMemoMark, -1,
        [](Bytes& b) { b[0] = 0x83; }},
       {"a last-update month 13", ProblemKind::kLastUpdate, -1, [](Bytes& b) { b[2] = 13; }},
-      {"a record length longer than the fields", ProblemKind::kRecordPadding, -1,
-       [](Bytes& b) { PutU16(b, 10, 29); }},
       {"a field list ended by 0x0A", ProblemKind::kFieldListEnd, -1,
        [](Bytes& b) { b[kHeader - 1] = 0x0A; }},
       {"a field list ended by the header's length", ProblemKind::kFieldListEnd, -1,
@@ -161,6 +159,10 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
     ASSERT_NE(found, r.problems.end()) << c.what << "\n" << Describe(r);
     EXPECT_EQ(found->record, c.record) << c.what;
     EXPECT_FALSE(found->message.empty()) << c.what;
+    if (FindingOf(c.kind) == Finding::kProblem) continue;
+    for (const Problem& p : r.problems) {
+      EXPECT_EQ(FindingOf(p.kind), Finding::kNote) << c.what << "\n" << Describe(r);
+    }
   }
 }
 
@@ -180,7 +182,7 @@ TEST_F(TableCheckTest, EachFindingKindIsAProblemOrANote) {
   EXPECT_STREQ(FindingName(Finding::kProblem), "problem");
 }
 
-TEST_F(TableCheckTest, TablesWithoutFieldsOrWithLongHeadersAreNotedOnly) {
+TEST_F(TableCheckTest, TablesWithoutFieldsOrLongerThanTheirFieldsAreNotedOnly) {
   WriteFile("E.DBF", Dbase3File({}, {" ", " "}));
   TableReport r = Check("E.DBF");
   ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
@@ -191,6 +193,15 @@ TEST_F(TableCheckTest, TablesWithoutFieldsOrWithLongHeadersAreNotedOnly) {
   ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
   EXPECT_EQ(r.problems[0].kind, ProblemKind::kHeaderPadding);
   EXPECT_EQ(r.facts.deleted, 1u);
+  // Records a byte longer than their fields, as the record length says.
+  std::vector<std::string> padded = kRecords;
+  for (std::string& record : padded) record += '#';
+  Bytes file = Dbase3File(kFields, padded);
+  PutU16(file, 10, kRecordLength + 1);
+  WriteFile("P.DBF", file);
+  r = Check("P.DBF");
+  ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
+  EXPECT_EQ(r.problems[0].kind, ProblemKind::kRecordPadding);
 }
 
 // A dBASE III memo file: the header block, then one block per text, each
