@@ -80,8 +80,9 @@ enum class ProblemKind : int16_t {
   kLastUpdate,          // last-update bytes that are no date
   kNumberForm,          // a number in exponent form, with a decimal comma or NUL padding
   kDateZeros,           // a date of zeros where dBASE writes blanks
+  kAfterEndMark,        // bytes after the end-of-file byte
 };
-constexpr int kProblemKindCount = 41;
+constexpr int kProblemKindCount = 42;
 
 // The stable name of a kind ("index-damaged", "key-order", ...).
 const char* ProblemKindName(ProblemKind kind);
@@ -202,6 +203,7 @@ struct TableFacts {
   uint64_t whole_records = 0;    // whole records between the header and the file's end
   uint32_t partial_bytes = 0;    // bytes of a cut-short record after them (0: none)
   bool end_mark = false;         // the end-of-file byte follows the whole records
+  uint64_t after_end_mark = 0;   // bytes after it (a record never starts with 0x1A)
   uint64_t deleted = 0;          // records marked deleted, of those the check read
   std::vector<TableField> fields;
 };
@@ -229,7 +231,7 @@ struct TableReport {
 // of other kinds, numbers in exponent form, dates of zeros, no end mark, a
 // header or record longer than its fields need, no fields, a field list
 // ended by 0x0A or by the header's length, a memo mark that disagrees with
-// the fields, last-update bytes that are no date. Notes about values are
+// the fields, last-update bytes that are no date, bytes after the end mark. Notes about values are
 // one per field and kind, counting the records and naming the first.
 //  - kOk: `report` holds the facts and the findings (none for a clean
 //    table). A header the reader refuses is one kTableHeader problem with

@@ -212,17 +212,25 @@ Status FillFacts(const TableReader& reader, TableFacts& facts) {
   const uint64_t data = facts.file_size - facts.header_length;
   facts.whole_records = data / facts.record_length;
   uint64_t rest = data % facts.record_length;
-  // Records of a deletion flag alone (a table of no fields) end where the
-  // end mark begins: 0x1A is no deletion flag.
-  const bool flags_only = facts.record_length == 1 && facts.whole_records > 0;
-  if (rest > 0 || flags_only) {
+  // A record never starts with 0x1A (it is no deletion flag): where the
+  // header's count of records ends (or the whole records, when fewer), a
+  // 0x1A is the end mark, and what follows it is no record.
+  const uint64_t counted = std::min(facts.record_count, facts.whole_records);
+  const uint64_t mark_at = facts.header_length + counted * facts.record_length;
+  uint8_t byte = 0;
+  if (mark_at < facts.file_size && !ByteAt(reader.path(), mark_at, byte)) {
+    return kDosAccessDenied;
+  }
+  if (mark_at < facts.file_size && byte == table::kEndOfFile) {
+    facts.whole_records = counted;
+    facts.end_mark = true;
+    facts.after_end_mark = facts.file_size - mark_at - 1;
+  } else if (rest > 0) {
     uint8_t last = 0;
     if (!ByteAt(reader.path(), facts.file_size - 1, last)) return kDosAccessDenied;
     facts.end_mark = last == table::kEndOfFile;
-    if (facts.end_mark && rest > 0) --rest;
-    if (facts.end_mark && rest == 0 && flags_only) --facts.whole_records;
+    facts.partial_bytes = static_cast<uint32_t>(rest - (facts.end_mark ? 1 : 0));
   }
-  facts.partial_bytes = static_cast<uint32_t>(rest);
   return kOk;
 }
 
@@ -245,6 +253,11 @@ void CheckLength(const TableFacts& f, ProblemList& findings) {
   } else if (!f.end_mark) {
     findings.Add(ProblemKind::kEndMark, -1,
                  "no end-of-file byte (0x1A) after the last record; dBASE writes one");
+  }
+  if (f.after_end_mark > 0) {
+    findings.Add(ProblemKind::kAfterEndMark, -1,
+                 std::to_string(f.after_end_mark) +
+                     " bytes after the end-of-file byte (0x1A); readers stop at it");
   }
 }
 

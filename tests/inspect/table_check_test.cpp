@@ -147,6 +147,10 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
        [&](Bytes& b) { b[at(1, 16)] = ','; }},
       {"a date of zeros", ProblemKind::kDateZeros, 3,
        [&](Bytes& b) { std::memset(b.data() + at(3, 20), '0', 8); }},
+      {"bytes after the end mark", ProblemKind::kAfterEndMark, -1,
+       [](Bytes& b) { b.insert(b.end(), 40, 0x1A); }},
+      {"a block's padding after the end mark", ProblemKind::kAfterEndMark, -1,
+       [](Bytes& b) { b.insert(b.end(), kRecordLength - 1, '\0'); }},
   };
   const Bytes good = Dbase3File(kFields, kRecords);
   for (const Case& c : cases) {
@@ -172,7 +176,7 @@ TEST_F(TableCheckTest, EachFindingKindIsAProblemOrANote) {
       ProblemKind::kFieldShape,   ProblemKind::kTypeForKind,   ProblemKind::kMemoMark,
       ProblemKind::kNoFields,     ProblemKind::kFieldListEnd,  ProblemKind::kHeaderPadding,
       ProblemKind::kRecordPadding, ProblemKind::kLastUpdate,   ProblemKind::kNumberForm,
-      ProblemKind::kDateZeros};
+      ProblemKind::kDateZeros,    ProblemKind::kAfterEndMark};
   for (int k = 0; k < kProblemKindCount; ++k) {
     const auto kind = static_cast<ProblemKind>(k);
     const bool note = std::find(std::begin(notes), std::end(notes), kind) != std::end(notes);
