@@ -151,6 +151,26 @@ class TableReader {
   std::unique_ptr<State> state_;
 };
 
+// What a file is, as the library reads it.
+enum class FileIs : uint8_t {
+  kCallsTable,  // a table the calls open (OpenDBF accepts its header)
+  kOtherTable,  // a table TableReader reads and the calls refuse (115)
+  kIndex,       // an index the calls open
+  kNeither,     // none of these; `why` says what was found
+};
+
+struct FileProbe {
+  FileIs is = FileIs::kNeither;
+  Status status = kOk;  // kOk, or why it is neither (a file-system code, 115, 120)
+  std::string why;      // for kOtherTable, why the calls refuse it; for kNeither, what is wrong
+};
+
+// Reads as much of the file at `path` (resolved as TableReader::Open resolves
+// it) as it takes to say what it is. `index_first` tries the index reading
+// first (for a name ending in .NDX, say), so that a damaged index is reported
+// as one.
+FileProbe ProbeFile(const std::string& path, bool index_first = false);
+
 }  // namespace orvane
 
 #endif  // ORVANE_ORVANE_READER_H_

@@ -54,7 +54,7 @@ std::optional<TableReader> OpenTableForReading(const std::string& path,
 // Reports TableReader::Open's failure `status`: the file system's codes and a
 // file of no kind the reader knows as the calls report them ("OpenDBF: no such
 // file (2)", "... (115)"), damage with the reader's sentence.
-int ReportOpenFailure(const std::string& path, const TableReader& table, Status status);
+int ReportOpenFailure(const std::string& path, const std::string& error, Status status);
 // Reports a TableReader call's failure as "orvane: PATH: what went wrong (N)".
 int ReportReader(const std::string& path, const std::string& error, StatusValue status);
 
@@ -103,8 +103,8 @@ class Lister {
   std::unique_ptr<RowWriter> writer_;
   std::vector<std::string> scratch_;
   std::vector<Cell> cells_;
+  std::vector<FieldValue> values_;  // a column's cell may point into its value
   std::vector<Trouble> trouble_;
-  FieldValue value_;
   uint64_t missing_memos_ = 0;
 };
 
