@@ -187,7 +187,7 @@ CSV = 'id,poltract,Identifier,val\n1,abc,X1,0.1111049\n2,def,Y2,12345.678\n'
 
 def write_other_tables(place):
     """Healthy tables from other software in `place`; gives their names."""
-    subprocess.run(['/usr/bin/python3', str(SOURCE / 'tests/reader/foreign_tables.py'), 'write',
+    subprocess.run(['/usr/bin/python3', str(SOURCE / 'tests/reader/peer_tables.py'), 'write',
                     str(place.path)], check=True, capture_output=True, timeout=120)
     place.perl(
         "use XBase; my $t = XBase->create(name => 'pl', field_names => ['NAME', 'PAY', 'BORN'],"
@@ -359,17 +359,17 @@ def test_hand_made_notes_are_notes(place):
     assert result.code == 0 and [f['kind'] for f in found] == ['no-fields'], found
 
 
-def test_corpus_tables_check_clean(place):
-    corpus = SOURCE / 'tests/reader/corpus.py'
-    if not corpus.exists():
-        pytest.skip('no reader corpus in this tree')
-    spec = importlib.util.spec_from_file_location('corpus', corpus)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    for table in module.corpus_tables():
-        path = str(getattr(table, 'path', table))
-        result = place.run('check', path)
-        assert result.code == 0, path + result.out + result.err
+def test_corpus_tables_have_no_problem(place):
+    """The reader's corpus: tables Debian packages ship and other programs write."""
+    spec = importlib.util.spec_from_file_location('corpus', SOURCE / 'tests/reader/corpus.py')
+    corpus = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(corpus)
+    (place.path / 'corpus').mkdir()
+    tables = corpus.corpus_tables(str(place.path / 'corpus'))
+    assert tables
+    for table in tables:
+        result = place.run('check', table.path)
+        assert result.code == 0, table.writer + ': ' + result.out + result.err
 
 
 # --- Directories ----------------------------------------------------------
