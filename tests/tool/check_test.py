@@ -1,10 +1,10 @@
 """`orvane check`: each kind of damage in a table of damaged fixtures is
 found and named, on hand-made files and on copies of files other software
-wrote; healthy tables other software wrote (python3-dbf's dBASE III, FoxPro
-and Visual FoxPro, Perl XBase, shapelib, GDAL) have no problem, only notes,
-which --notes shows and --strict counts; --json gives one object per finding
-with stable keys; directories are walked; the exit status says clean /
-problems / could not check, and nothing is written."""
+wrote; healthy tables other software wrote (python3-dbf's dBASE III, FoxPro,
+Visual FoxPro and Clipper, Perl XBase, shapelib, GDAL, the reader's corpus)
+have no problem, only notes, which --notes shows and --strict counts; --json
+gives one object per finding with stable keys; directories are walked; the
+exit status says clean / problems / could not check, and nothing is written."""
 import importlib.util
 import shutil
 import struct
@@ -200,11 +200,17 @@ def write_other_tables(place):
                  ['dbfadd', 'shp.dbf', 'Anne', '3.25', '7'],
                  ['dbfadd', 'shp.dbf', 'Bob', '-1.5', '12']):
         subprocess.run(args, cwd=place.path, check=True, capture_output=True, timeout=60)
+    place.python("import dbf\n"
+                 "t = dbf.Table('clp', 'name C(300); n N(5,0)', dbf_type='clp')\n"
+                 "t.open(dbf.READ_WRITE)\n"
+                 "t.append(('x' * 300, 5))\n"
+                 "t.close()\n")
     place.write('in.csv', CSV.encode())
     subprocess.run(['ogr2ogr', '-f', 'ESRI Shapefile', 'gdal', 'in.csv', '-oo',
                     'AUTODETECT_TYPE=YES'], cwd=place.path, check=True, capture_output=True,
                    timeout=60)
-    return ['fox.dbf', 'vfp.dbf', 'gis.dbf', 'memo3.dbf', 'pl.dbf', 'shp.dbf', 'gdal/in.dbf']
+    return ['fox.dbf', 'vfp.dbf', 'gis.dbf', 'memo3.dbf', 'pl.dbf', 'shp.dbf', 'gdal/in.dbf',
+            'clp.dbf']
 
 
 @pytest.fixture
@@ -235,6 +241,7 @@ NOTES_OF_OTHERS = [
     ('gis.dbf', 'type-for-kind', 'type F'),
     ('vfp.dbf', 'end-mark', '0x1A'),
     ('fox.dbf', 'header-padding', 'header length'),
+    ('clp.dbf', 'field-shape', 'C 300'),
 ]
 
 
