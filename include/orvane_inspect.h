@@ -11,9 +11,9 @@
 // characters (kBadFileName otherwise).
 //
 // An addition beside the seventeen calls: it keeps no state and changes
-// nothing the calls do. Every function but RepairTable opens files for
-// reading only. Every function reads the file afresh; a file changed by an
-// open handle is seen as it is on disk.
+// nothing the calls do. Every function but RepairTable, MarkIndexDamaged and
+// ClearIndexMark opens files for reading only. Every function reads the file
+// afresh; a file changed by an open handle is seen as it is on disk.
 #ifndef ORVANE_ORVANE_INSPECT_H_
 #define ORVANE_ORVANE_INSPECT_H_
 
@@ -80,7 +80,7 @@ enum class ProblemKind : int16_t {
   kLastUpdate,          // last-update bytes that are no date
   kNumberForm,          // a number in exponent form, with a decimal comma or NUL padding
   kDateZeros,           // a date of zeros where dBASE writes blanks
-  kAfterEndMark,        // bytes after the end-of-file byte
+  kTrailingBytes,       // bytes after the last record (and its end mark) that are no record
 };
 constexpr int kProblemKindCount = 42;
 
@@ -168,6 +168,19 @@ std::string IndexKeyText(const IndexFacts& facts, const std::string& key);
 // number. Comparable with IndexEntry::key.
 std::string IndexKeyBytes(const IndexFacts& facts, const std::string& text);
 
+// Sets the mark a failed write leaves on the index at `path` (a root of 0:
+// ReadIndexFacts then gives facts.damaged, CheckIndexTree reports
+// kIndexDamaged and OpenNDX refuses the file with kNotAnIndex), durably, and
+// gives in `root` the root it replaced. A program that replaces a table and
+// its indexes puts the indexes in place marked so, and takes the mark off
+// (ClearIndexMark) only once the table is in place too: stopped between the
+// two, it leaves indexes that nobody answers from until they are rebuilt.
+// kNotAnIndex when the file is no index; a DOS code when it cannot be
+// written.
+[[nodiscard]] Status MarkIndexDamaged(const std::string& path, uint32_t& root);
+// Writes `root`, as MarkIndexDamaged gave it, back as the index's root, durably.
+[[nodiscard]] Status ClearIndexMark(const std::string& path, uint32_t root);
+
 // --- Names --------------------------------------------------------------
 
 enum class FileKind { kTable, kIndex };
@@ -200,10 +213,13 @@ struct TableFacts {
   uint32_t record_length = 0;    // deletion flag included
   uint64_t record_count = 0;     // as the header says
   uint64_t file_size = 0;
-  uint64_t whole_records = 0;    // whole records between the header and the file's end
+  // The records the file holds: the whole records after the header, but
+  // past the header's count only up to the end mark or to the first record
+  // whose deletion flag is neither " " nor "*".
+  uint64_t whole_records = 0;
   uint32_t partial_bytes = 0;    // bytes of a cut-short record after them (0: none)
   bool end_mark = false;         // the end-of-file byte follows the whole records
-  uint64_t after_end_mark = 0;   // bytes after it (a record never starts with 0x1A)
+  uint64_t trailing_bytes = 0;   // bytes after those (and the end mark) that are no record
   uint64_t deleted = 0;          // records marked deleted, of those the check read
   std::vector<TableField> fields;
 };
@@ -247,15 +263,20 @@ struct TableReport {
 // a DOS code when the file cannot be read. `facts` is filled on kOk only.
 [[nodiscard]] Status ReadTableFacts(const std::string& path, TableFacts& facts);
 
+// Whether RepairTable would change a table of these facts: its count is not
+// the records the file holds, or the end mark is not the file's last byte
+// right after them.
+bool TableNeedsRepair(const TableFacts& facts);
+
 // Mends the table at `path`, of any kind orvane::TableReader reads, in
-// place: the header's record count becomes the number of whole records the
-// file holds, and the end mark is written right after them; a cut-short
-// last record and anything after it are cut off. `before` receives the
-// table's facts as they were. Nothing is written when the count and the end
-// are already right. kNotATable for a header the reader refuses;
-// kRecordOutOfRange when the whole records are more than the layout's count
-// can hold (dBASE II: 65535); a DOS code when the file cannot be read or
-// written.
+// place: the header's record count becomes the number of records the file
+// holds (TableFacts::whole_records), and the end mark is written right after
+// them; a cut-short last record and anything after it are cut off. `before`
+// receives the table's facts as they were. Nothing is written when
+// TableNeedsRepair is false. kNotATable for a header the reader refuses or a
+// record length its fields do not make; kRecordOutOfRange when the whole
+// records are more than the layout's count can hold (dBASE II: 65535); a DOS
+// code when the file cannot be read or written.
 [[nodiscard]] Status RepairTable(const std::string& path, TableFacts& before);
 
 }  // namespace orvane

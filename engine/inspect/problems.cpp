@@ -32,10 +32,10 @@ constexpr KindFacts kKinds[] = {
     {"name-form", N},          {"field-shape", N},       {"type-for-kind", N},
     {"memo-mark", N},          {"no-fields", N},         {"field-list-end", N},
     {"header-padding", N},     {"record-padding", N},    {"last-update", N},
-    {"number-form", N},        {"date-zeros", N},        {"after-end-mark", N},
+    {"number-form", N},        {"date-zeros", N},        {"trailing-bytes", N},
 };
 static_assert(std::size(kKinds) == kProblemKindCount);
-static_assert(static_cast<int>(ProblemKind::kAfterEndMark) + 1 == kProblemKindCount);
+static_assert(static_cast<int>(ProblemKind::kTrailingBytes) + 1 == kProblemKindCount);
 
 }  // namespace
 

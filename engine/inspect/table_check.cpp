@@ -4,7 +4,6 @@
 // ReadTableFacts, the facts of a table the calls accept, is here too.
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <string_view>
 
 #include "engine/inspect/record_check.h"
@@ -188,15 +187,6 @@ void CheckHeader(const TableReader& reader, ProblemList& findings) {
   }
 }
 
-// The byte at `offset` of the file `path`; false when it cannot be read.
-bool ByteAt(const std::string& path, uint64_t offset, uint8_t& byte) {
-  std::ifstream in(path, std::ios::binary);
-  char c = 0;
-  if (!in.seekg(static_cast<std::streamoff>(offset)) || !in.get(c)) return false;
-  byte = static_cast<uint8_t>(c);
-  return true;
-}
-
 Status FillFacts(const TableReader& reader, TableFacts& facts) {
   facts.layout = reader.layout();
   facts.version = reader.version();
@@ -209,29 +199,9 @@ Status FillFacts(const TableReader& reader, TableFacts& facts) {
   for (const Field& f : reader.fields()) {
     facts.fields.push_back({f.name, f.type, f.length, f.decimals, f.offset});
   }
-  const uint64_t data = facts.file_size - facts.header_length;
-  facts.whole_records = data / facts.record_length;
-  uint64_t rest = data % facts.record_length;
-  // A record never starts with 0x1A (it is no deletion flag): where the
-  // header's count of records ends (or the whole records, when fewer), a
-  // 0x1A is the end mark, and what follows it is no record.
-  const uint64_t counted = std::min(facts.record_count, facts.whole_records);
-  const uint64_t mark_at = facts.header_length + counted * facts.record_length;
-  uint8_t byte = 0;
-  if (mark_at < facts.file_size && !ByteAt(reader.path(), mark_at, byte)) {
-    return kDosAccessDenied;
-  }
-  if (mark_at < facts.file_size && byte == table::kEndOfFile) {
-    facts.whole_records = counted;
-    facts.end_mark = true;
-    facts.after_end_mark = facts.file_size - mark_at - 1;
-  } else if (rest > 0) {
-    uint8_t last = 0;
-    if (!ByteAt(reader.path(), facts.file_size - 1, last)) return kDosAccessDenied;
-    facts.end_mark = last == table::kEndOfFile;
-    facts.partial_bytes = static_cast<uint32_t>(rest - (facts.end_mark ? 1 : 0));
-  }
-  return kOk;
+  inspect::ReadOnlyFile file;
+  if (Status st = file.OpenPath(reader.path()); st != kOk) return st;
+  return inspect::MeasureRecords(file, facts);
 }
 
 void CheckLength(const TableFacts& f, ProblemList& findings) {
@@ -254,10 +224,11 @@ void CheckLength(const TableFacts& f, ProblemList& findings) {
     findings.Add(ProblemKind::kEndMark, -1,
                  "no end-of-file byte (0x1A) after the last record; dBASE writes one");
   }
-  if (f.after_end_mark > 0) {
-    findings.Add(ProblemKind::kAfterEndMark, -1,
-                 std::to_string(f.after_end_mark) +
-                     " bytes after the end-of-file byte (0x1A); readers stop at it");
+  if (f.trailing_bytes > 0) {
+    findings.Add(ProblemKind::kTrailingBytes, -1,
+                 std::to_string(f.trailing_bytes) + " bytes after the last record" +
+                     (f.end_mark ? " and its end mark" : "") +
+                     " belong to no record; readers stop before them");
   }
 }
 

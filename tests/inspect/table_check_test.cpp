@@ -99,6 +99,8 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
       {"a cut-short record without end mark", ProblemKind::kCutShortRecord, 3,
        [](Bytes& b) { b.resize(b.size() - 11); }},
       {"a missing end mark (a note)", ProblemKind::kEndMark, -1, [](Bytes& b) { b.pop_back(); }},
+      {"padding after the end mark (a note)", ProblemKind::kTrailingBytes, -1,
+       [](Bytes& b) { b.resize(b.size() + 80, 0); }},
       {"letters in an N field", ProblemKind::kFieldBytes, 2, [&](Bytes& b) { b[at(2, 14)] = 'x'; }},
       {"two points in an N field", ProblemKind::kFieldBytes, 1,
        [&](Bytes& b) { b[at(1, 12)] = '.'; }},
@@ -147,9 +149,9 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
        [&](Bytes& b) { b[at(1, 16)] = ','; }},
       {"a date of zeros", ProblemKind::kDateZeros, 3,
        [&](Bytes& b) { std::memset(b.data() + at(3, 20), '0', 8); }},
-      {"bytes after the end mark", ProblemKind::kAfterEndMark, -1,
+      {"bytes after the end mark", ProblemKind::kTrailingBytes, -1,
        [](Bytes& b) { b.insert(b.end(), 40, 0x1A); }},
-      {"a block's padding after the end mark", ProblemKind::kAfterEndMark, -1,
+      {"a block's padding after the end mark", ProblemKind::kTrailingBytes, -1,
        [](Bytes& b) { b.insert(b.end(), kRecordLength - 1, '\0'); }},
   };
   const Bytes good = Dbase3File(kFields, kRecords);
@@ -176,7 +178,7 @@ TEST_F(TableCheckTest, EachFindingKindIsAProblemOrANote) {
       ProblemKind::kFieldShape,   ProblemKind::kTypeForKind,   ProblemKind::kMemoMark,
       ProblemKind::kNoFields,     ProblemKind::kFieldListEnd,  ProblemKind::kHeaderPadding,
       ProblemKind::kRecordPadding, ProblemKind::kLastUpdate,   ProblemKind::kNumberForm,
-      ProblemKind::kDateZeros,    ProblemKind::kAfterEndMark};
+      ProblemKind::kDateZeros,    ProblemKind::kTrailingBytes};
   for (int k = 0; k < kProblemKindCount; ++k) {
     const auto kind = static_cast<ProblemKind>(k);
     const bool note = std::find(std::begin(notes), std::end(notes), kind) != std::end(notes);
@@ -339,6 +341,16 @@ TEST_F(TableCheckTest, RepairSetsTheCountAndTheEnd) {
       {"a cut-short record", [](Bytes& b) { b.resize(b.size() - 5); }, 2},
       {"no end mark", [](Bytes& b) { b.pop_back(); }, 3},
       {"bytes after the end mark", [](Bytes& b) { b.push_back('z'); }, 3},
+      {"padding after the end mark", [](Bytes& b) { b.resize(b.size() + 80, 0); }, 3},
+      {"a stale count, padding after the end mark",
+       [](Bytes& b) { PutU32(b, 4, 1), b.resize(b.size() + 2 * kRecordLength, ' '); }, 3},
+      {"a stale count, a record of no flag past it",
+       [](Bytes& b) {
+         PutU32(b, 4, 2);
+         b.back() = 'X';  // where the end mark was: a record that is none
+         b.resize(b.size() + kRecordLength, ' ');
+       },
+       3},
   };
   const Bytes good = Dbase3File(kFields, kRecords);
   for (const Case& c : cases) {

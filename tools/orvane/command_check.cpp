@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command.h"
+#include "name_resolution.h"
 #include "index_agreement.h"
 #include "problem_output.h"
 #include "report.h"
@@ -122,8 +123,10 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
   CLI::App* command = app.add_subcommand(
       "check", "Check a table, and indexes of it, or every table in a directory, for damage");
   command->add_option("TABLE", options->table, "The table (.DBF), or a directory of tables")
-      ->required();
-  command->add_option("INDEX", options->indexes, "Indexes of the table (.NDX)");
+      ->required()
+      ->transform(ResolvedName(FileKind::kTable));
+  command->add_option("INDEX", options->indexes, "Indexes of the table (.NDX)")
+      ->transform(ResolvedName(FileKind::kIndex));
   command->add_flag("--notes", options->view.notes,
                     "Show notes too: what strict dBASE III rules forbid and readers handle");
   command->add_flag("--strict", options->view.strict,
