@@ -1,6 +1,6 @@
-/* Orvane: the C interface to the seventeen calls, for C programs and for
- * every language that calls a library through a C header (BASIC dialects'
- * DECLARE LIBRARY, Python's ctypes, ...).
+/* Orvane: the C interface to the seventeen calls and to the reader of every
+ * table kind, for C programs and for every language that calls a library
+ * through a C header (BASIC dialects' DECLARE LIBRARY, Python's ctypes, ...).
  *
  * An addition beside the seventeen calls of orvane.h: each function here runs
  * the call of the same name and does nothing else; tables, indexes and
@@ -33,9 +33,10 @@
  *  - Outputs other than the status are written only on success, as the C++
  *    calls do (the exceptions are said at each function); the two statuses
  *    of this interface's own leave every output but the lengths untouched.
- *  - Nothing is thrown, nothing is allocated for the caller to free, and no
- *    pointer into the library is handed out except the constant texts of
- *    orvane_status_text and orvane_version.
+ *  - Nothing is thrown, nothing is allocated for the caller to free but the
+ *    reader of orvane_reader_open, and no pointer into the library is handed
+ *    out except that reader and the constant texts of orvane_status_text and
+ *    orvane_version.
  */
 #ifndef ORVANE_ORVANE_C_H_
 #define ORVANE_ORVANE_C_H_
@@ -235,6 +236,159 @@ int orvane_comp_exp(int16_t handle, const char* expression, size_t expression_le
 int orvane_eval_exp(const char* compiled, size_t compiled_length, double record_number,
                     const char* record, size_t record_length, char* result,
                     size_t result_capacity, size_t* result_length);
+
+/* --- Reading every kind of table ------------------------------------------ */
+
+/* A table of any kind the dBASE family wrote (dBASE II, III with or without
+ * memo, IV, FoxBASE, FoxPro 2, Visual FoxPro), opened for reading only
+ * through the one read path (orvane_reader.h): its memo file's text, every
+ * field type decoded, text in UTF-8 from its code page. The one object this
+ * interface hands out; free it with orvane_reader_close. The seventeen calls
+ * never see it, and no file is opened for writing.
+ *
+ * orvane_reader_error gives the sentence saying why the last call of
+ * orvane_reader_open, _field, _records, _where or _columns in the same thread
+ * failed ("" when it succeeded or its status says all). */
+typedef struct orvane_reader orvane_reader;
+
+/* Which records a run of orvane_reader_columns takes by their deletion mark. */
+enum {
+  ORVANE_DELETED_SKIP = 0,     /* records without the mark (as `orvane cat`) */
+  ORVANE_DELETED_INCLUDE = 1,  /* every record */
+  ORVANE_DELETED_ONLY = 2      /* records with the mark */
+};
+
+/* What a field decodes to when it is not null (orvane::ValueKind). */
+enum {
+  ORVANE_VALUE_NULL = 0,      /* (no such field) */
+  ORVANE_VALUE_TEXT = 1,      /* C, V, and a memo field holding no pointer */
+  ORVANE_VALUE_NUMBER = 2,    /* N, F (digits), B of Visual FoxPro (a double) */
+  ORVANE_VALUE_INTEGER = 3,   /* I */
+  ORVANE_VALUE_CURRENCY = 4,  /* Y: ten-thousandths */
+  ORVANE_VALUE_LOGICAL = 5,   /* L */
+  ORVANE_VALUE_DATE = 6,      /* D */
+  ORVANE_VALUE_DATETIME = 7,  /* T */
+  ORVANE_VALUE_MEMO = 8,      /* M: text from the memo file */
+  ORVANE_VALUE_BINARY = 9     /* G, P, W, Q, dBASE's B: bytes as stored */
+};
+
+/* The texts orvane_reader_text gives. */
+enum {
+  ORVANE_READER_KIND_NAME = 0,         /* "Visual FoxPro", "dBASE III with memo", ... */
+  ORVANE_READER_PATH = 1,              /* the file opened */
+  ORVANE_READER_CODE_PAGE = 2,         /* an iconv name: "CP1252", "UTF-8", ... */
+  ORVANE_READER_CODE_PAGE_SOURCE = 3,  /* "option", "cpg file", "language driver", "content",
+                                          "default" */
+  ORVANE_READER_CODE_PAGE_NOTE = 4,    /* why the bytes were believed over a label, or "" */
+  ORVANE_READER_MEMO_PATH = 5,         /* the memo file read, or "" */
+  ORVANE_READER_LAST_UPDATE = 6        /* YYYYMMDD */
+};
+
+/* The forms a column of orvane_reader_columns is filled in, and the C type
+ * of each value. A null value sets its flag and leaves the value shown. */
+enum {
+  ORVANE_COLUMN_NUMBER = 0,    /* double; null: NaN. Fields of NUMBER, INTEGER, CURRENCY */
+  ORVANE_COLUMN_INTEGER = 1,   /* int64_t; null: 0. Fields of INTEGER, and NUMBER from digits:
+                                  digits that are no whole int64 give 0 and count as inexact */
+  ORVANE_COLUMN_DATE = 2,      /* int32_t days since 1970-01-01; null: 0. DATE, DATETIME (its
+                                  day) */
+  ORVANE_COLUMN_DATETIME = 3,  /* int64_t milliseconds since 1970-01-01T00:00:00; null: INT64_MIN.
+                                  DATETIME, DATE (its midnight) */
+  ORVANE_COLUMN_LOGICAL = 4,   /* int8_t 1 or 0; null: 0. LOGICAL */
+  ORVANE_COLUMN_TEXT = 5,      /* bytes in `text`, value i from offsets[i] to offsets[i + 1];
+                                  null: no bytes. Any field: text and memo text in UTF-8 (text
+                                  trimmed of trailing blanks and NULs), N and F their digits as
+                                  stored, CURRENCY its exact decimal, DATE YYYYMMDD, DATETIME
+                                  YYYY-MM-DDTHH:MM:SS[.mmm], BINARY its bytes; others no bytes */
+  ORVANE_COLUMN_TEXT_NUL = 6   /* as TEXT, each value followed by a NUL byte, which the offsets
+                                  count (value i ends at offsets[i + 1] - 1): a language can cut
+                                  the whole text at NULs at once when no value holds one */
+};
+
+/* One column for orvane_reader_columns: which field, in which form, and the
+ * caller's arrays it is written to, each with room for the run's `count`
+ * rows (`offsets` for count + 1). */
+typedef struct orvane_column {
+  int16_t field;         /* in: the field's number, from 1 */
+  int16_t form;          /* in: ORVANE_COLUMN_* */
+  void* values;          /* in: the values, of the form's C type; NULL for TEXT */
+  int8_t* nulls;         /* in: 1 where the value is null, else 0; may be NULL */
+  char* text;            /* in: TEXT, TEXT_NUL: the values' bytes, back to back */
+  size_t text_capacity;  /* in: TEXT, TEXT_NUL: room in `text` */
+  int64_t* offsets;      /* in: TEXT, TEXT_NUL: where each value starts, and where the last ends */
+  size_t text_length;    /* out: TEXT, TEXT_NUL: bytes written; the room needed after
+                            ORVANE_BUFFER_TOO_SMALL */
+  size_t unreadable;     /* out: values null because their bytes hold no value of their
+                            type, or their memo is missing or lies past the memo file's end */
+  size_t replaced;       /* out: texts some of whose bytes did not decode (now U+FFFD) */
+  size_t inexact;        /* out: INTEGER: values that are no whole int64 */
+} orvane_column;
+
+/* Opens the table `path` names for reading — the file of that name, or else
+ * the one OpenDBF would open for it — with the memo file beside it, and
+ * resolves its code page: `encoding` when given (any name iconv knows, or a
+ * bare number such as "1250"), else the .cpg file beside it, the language
+ * driver byte, or the text itself. `*reader` receives the reader, or NULL on
+ * failure: ORVANE_DOS_FILE_NOT_FOUND, ORVANE_DOS_ACCESS_DENIED,
+ * ORVANE_BAD_TYPE (no kind the reader knows), ORVANE_NOT_A_TABLE (a damaged
+ * header or memo file), ORVANE_BAD_MODE (an encoding that names no code page). */
+int orvane_reader_open(const char* path, size_t path_length, const char* encoding,
+                       size_t encoding_length, orvane_reader** reader);
+/* Frees `*reader` and sets it to NULL; a NULL reader is left alone. */
+int orvane_reader_close(orvane_reader** reader);
+/* Why the last of orvane_reader_open, _field, _records, _where and _columns
+ * in this thread failed ("" when it succeeded or its status says all). */
+int orvane_reader_error(char* text, size_t text_capacity, size_t* text_length);
+/* The table's facts: its layout (2 for dBASE II, else 3), version byte,
+ * records the file holds, fields, record length (deletion flag included) and
+ * memo state (0 no memo field, 1 memo file present, 2 memo file missing). */
+int orvane_reader_table(const orvane_reader* reader, int16_t* layout, int16_t* version,
+                        double* record_count, int16_t* field_count, int16_t* record_length,
+                        int16_t* memo_state);
+/* One of the table's texts, ORVANE_READER_*; ORVANE_BAD_ARGUMENT for another number. */
+int orvane_reader_text(const orvane_reader* reader, int16_t what, char* text,
+                       size_t text_capacity, size_t* text_length);
+/* Field `field_number` (1 .. field count): its name as stored, type letter,
+ * length, decimals, whether Visual FoxPro may mark it null (0 or 1) and what
+ * it decodes to (ORVANE_VALUE_*). ORVANE_BAD_FIELD_NUMBER outside that range. */
+int orvane_reader_field(const orvane_reader* reader, int16_t field_number, char* name,
+                        size_t name_capacity, size_t* name_length, char* type,
+                        int16_t* length, int16_t* decimals, int16_t* nullable,
+                        int16_t* value_kind);
+/* Reads `count` records from `first_record` on, back to back, each the
+ * record length, as orvane_get_records reads them through a handle; stops before
+ * the first record past the table's end. `*records_read` receives how many
+ * were read, on every path. */
+int orvane_reader_records(orvane_reader* reader, double first_record, size_t count,
+                          char* records, size_t records_capacity, size_t* records_read);
+/* Sets the condition records must meet to be taken by orvane_reader_columns:
+ * a logical expression of the library's language over the table's fields,
+ * evaluated on each record; an empty text takes every record. The expression
+ * may name the fields the language reads from their bytes (C, D, N, F, M, L;
+ * see orvane_compile.h); naming any other gives ORVANE_BAD_FIELD_NAME. A
+ * failure to compile gives the compiler's status (ORVANE_TYPE_MISMATCH for a
+ * result that is not logical) and leaves the condition as it was. */
+int orvane_reader_where(orvane_reader* reader, const char* where, size_t where_length);
+/* Fills the columns with the values of a run of records: from
+ * `first_record` on, records that the deletion mode `deleted`
+ * (ORVANE_DELETED_*) and the condition of orvane_reader_where take fill rows
+ * 0, 1, ... until `count` rows are filled, the records end, or a TEXT column
+ * has no room for the next record's text. The records are read from the
+ * file, or, when `records` is not NULL, are the `records_length` bytes there
+ * (whole records, as orvane_get_records gives them, the first numbered
+ * `first_record`). `record_numbers` and `deleted_flags` (each may be NULL)
+ * receive each row's record number (int64_t, unlike the double of a single
+ * record number: an array a language can take as it is) and deletion mark; `*rows` the rows
+ * filled and `*next_record` the record to go on from (past the last: the
+ * end was reached) — both on every path. The counts of each column's `out`
+ * members cover the rows filled. A record whose text fits no TEXT column
+ * even as the first row gives ORVANE_BUFFER_TOO_SMALL with that column's
+ * `text_length` the room it needs. A column whose form cannot hold its
+ * field's values gives ORVANE_BAD_ARGUMENT before any record is read. */
+int orvane_reader_columns(orvane_reader* reader, double first_record, size_t count,
+                          int16_t deleted, const char* records, size_t records_length,
+                          orvane_column* columns, size_t column_count, int64_t* record_numbers,
+                          int8_t* deleted_flags, size_t* rows, double* next_record);
 
 #ifdef __cplusplus
 }

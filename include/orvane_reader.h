@@ -143,6 +143,10 @@ class TableReader {
   uint32_t field_bytes() const;
   // The field called `name` (see orvane::FindField), or nullptr.
   const Field* FindField(std::string_view name) const;
+  // What field `number` (from 1) decodes to when it is not null: kText,
+  // kNumber, kInteger, kCurrency, kLogical, kDate, kDateTime, kMemo or
+  // kBinary (see FieldValue); kNull for no such field.
+  ValueKind FieldValueKind(int16_t number) const;
   MemoState memo() const;
   const std::string& memo_path() const;     // the memo file read, when kPresent
   // What records of this table are decoded with.

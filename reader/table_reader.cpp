@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 #include "code_page.h"
@@ -21,6 +22,22 @@ namespace fs = std::filesystem;
 
 // Records are read in runs of about this many bytes.
 constexpr size_t kReadRun = 64 * 1024;
+// The kind of value each decoding gives, in the order of reader::Decoding.
+constexpr ValueKind kKindOfDecoding[] = {
+    ValueKind::kText,      // kText
+    ValueKind::kNumber,    // kNumber
+    ValueKind::kLogical,   // kLogical
+    ValueKind::kDate,      // kDate
+    ValueKind::kInteger,   // kInteger
+    ValueKind::kCurrency,  // kCurrency
+    ValueKind::kNumber,    // kDouble
+    ValueKind::kDateTime,  // kDateTime
+    ValueKind::kMemo,      // kMemoText
+    ValueKind::kBinary,    // kMemoBinary
+    ValueKind::kText,      // kVarText
+    ValueKind::kBinary,    // kVarBinary
+};
+static_assert(std::size(kKindOfDecoding) == static_cast<size_t>(reader::Decoding::kVarBinary) + 1);
 // Two-digit years below this are taken as 20xx (FoxPro writes the year - 2000).
 constexpr int kCenturyPivot = 80;
 
@@ -259,6 +276,12 @@ const std::string& TableReader::memo_path() const { return state_->shape->memo_p
 
 const Field* TableReader::FindField(std::string_view name) const {
   return orvane::FindField(state_->header().fields, name);
+}
+
+ValueKind TableReader::FieldValueKind(int16_t number) const {
+  const std::vector<reader::FieldPlan>& plans = state_->header().plans;
+  if (number < 1 || static_cast<size_t>(number) > plans.size()) return ValueKind::kNull;
+  return kKindOfDecoding[static_cast<size_t>(plans[static_cast<size_t>(number - 1)].decoding)];
 }
 
 std::string TableReader::last_update() const {

@@ -7,6 +7,7 @@ need=()
 have_pkg() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 for pkg in cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev libncurses-dev tmux \
            python3 python3-dbfread python3-dbf python3-pytest python3-cffi libdbd-xbase-perl \
+           python3-numpy python3-pandas \
            libshp-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
            libcli11-dev nlohmann-json3-dev libcsv-dev dbview csvkit help2man dpkg-dev \
            python3-debian gdal-bin shapelib python3-geopandas; do

@@ -419,6 +419,337 @@ TEST(status_texts_and_version) {
   CHECK(strcmp(orvane_version(), expected) == 0);
 }
 
+/* Makes PEOPLE.DBF with record 2 marked deleted, and closes it. */
+static void MakePeopleWithDeleted(void) {
+  int16_t handle = 0;
+  MakePeople(&handle);
+  char record[kRecordLength + 1];
+  snprintf(record, sizeof record, "*%s%s%sT", kNames[1], kAges[1], kBorn[1]);
+  double recno = 2;
+  CHECK_STATUS(orvane_put_rec(handle, &recno, record, kRecordLength), ORVANE_OK);
+  CHECK_STATUS(orvane_close_dbf(&handle, ORVANE_CLOSE_NORMAL), ORVANE_OK);
+}
+
+static orvane_reader* OpenPeople(void) {
+  orvane_reader* reader = NULL;
+  CHECK_STATUS(orvane_reader_open(LIT("PEOPLE.DBF"), NULL, 0, &reader), ORVANE_OK);
+  CHECK(reader != NULL);
+  return reader;
+}
+
+/* Columns over PEOPLE: NAME as text, AGE as integer, BORN as date, OK as a
+ * logical, in the arrays of `run`. */
+typedef struct {
+  orvane_column columns[4];
+  char text[64];
+  int64_t offsets[4];
+  int64_t ages[3];
+  int32_t days[3];
+  int8_t flags[3];
+  int8_t nulls[4][3];
+  int64_t numbers[3];
+  int8_t deleted[3];
+} PeopleRun;
+
+static void SetUpRun(PeopleRun* run, size_t text_capacity) {
+  memset(run, 0, sizeof *run);
+  const int16_t forms[4] = {ORVANE_COLUMN_TEXT, ORVANE_COLUMN_INTEGER, ORVANE_COLUMN_DATE,
+                            ORVANE_COLUMN_LOGICAL};
+  void* values[4] = {NULL, run->ages, run->days, run->flags};
+  for (int i = 0; i < 4; i++) {
+    run->columns[i].field = (int16_t)(i + 1);
+    run->columns[i].form = forms[i];
+    run->columns[i].values = values[i];
+    run->columns[i].nulls = run->nulls[i];
+  }
+  run->columns[0].text = run->text;
+  run->columns[0].text_capacity = text_capacity;
+  run->columns[0].offsets = run->offsets;
+}
+
+static int ReadRun(orvane_reader* reader, PeopleRun* run, double first, size_t count,
+                   int16_t deleted, size_t* rows, double* next) {
+  return orvane_reader_columns(reader, first, count, deleted, NULL, 0, run->columns, 4,
+                               run->numbers, run->deleted, rows, next);
+}
+
+TEST(reader_gives_table_facts_and_fields) {
+  MakePeopleWithDeleted();
+  orvane_reader* reader = OpenPeople();
+  int16_t layout = 0, version = 0, fields = 0, length = 0, memo = -1;
+  double count = 0;
+  CHECK_STATUS(orvane_reader_table(reader, &layout, &version, &count, &fields, &length, &memo),
+               ORVANE_OK);
+  CHECK(layout == 3 && version == 3 && count == 3 && fields == 4 && length == kRecordLength &&
+        memo == 0);
+  char text[64];
+  size_t text_length = 0;
+  CHECK_STATUS(orvane_reader_text(reader, ORVANE_READER_CODE_PAGE_SOURCE, text, sizeof text,
+                                  &text_length),
+               ORVANE_OK);
+  CHECK(text_length > 0 && strlen(text) == text_length);
+  CHECK_STATUS(orvane_reader_text(reader, 99, text, sizeof text, &text_length),
+               ORVANE_BAD_ARGUMENT);
+  static const struct {
+    const char* name;
+    char type;
+    int16_t length, kind;
+  } kWanted[] = {{"NAME", 'C', 10, ORVANE_VALUE_TEXT}, {"AGE", 'N', 3, ORVANE_VALUE_NUMBER},
+                 {"BORN", 'D', 8, ORVANE_VALUE_DATE}, {"OK", 'L', 1, ORVANE_VALUE_LOGICAL}};
+  for (int16_t i = 0; i < 4; i++) {
+    char name[16], type = 0;
+    size_t name_length = 0;
+    int16_t field_length = 0, decimals = -1, nullable = -1, kind = -1;
+    CHECK_STATUS(orvane_reader_field(reader, (int16_t)(i + 1), name, sizeof name, &name_length,
+                                     &type, &field_length, &decimals, &nullable, &kind),
+                 ORVANE_OK);
+    CHECK(strcmp(name, kWanted[i].name) == 0 && type == kWanted[i].type);
+    CHECK(field_length == kWanted[i].length && decimals == 0 && nullable == 0 &&
+          kind == kWanted[i].kind);
+  }
+  char name[16], type = 0;
+  size_t name_length = 0;
+  int16_t field_length = 0, decimals = 0, nullable = 0, kind = 0;
+  CHECK_STATUS(orvane_reader_field(reader, 5, name, sizeof name, &name_length, &type,
+                                   &field_length, &decimals, &nullable, &kind),
+               ORVANE_BAD_FIELD_NUMBER);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+  CHECK(reader == NULL);
+}
+
+TEST(reader_columns_take_records_by_deletion_mark) {
+  MakePeopleWithDeleted();
+  orvane_reader* reader = OpenPeople();
+  static const struct {
+    int16_t mode;
+    size_t rows;
+    int64_t first, last;
+  } kCases[] = {{ORVANE_DELETED_SKIP, 2, 1, 3},
+                {ORVANE_DELETED_INCLUDE, 3, 1, 3},
+                {ORVANE_DELETED_ONLY, 1, 2, 2}};
+  for (size_t c = 0; c < sizeof kCases / sizeof kCases[0]; c++) {
+    PeopleRun run;
+    SetUpRun(&run, sizeof run.text);
+    size_t rows = 0;
+    double next = 0;
+    CHECK_STATUS(ReadRun(reader, &run, 1, 3, kCases[c].mode, &rows, &next), ORVANE_OK);
+    CHECK(rows == kCases[c].rows && next == 4);
+    CHECK(run.numbers[0] == kCases[c].first && run.numbers[rows - 1] == kCases[c].last);
+    CHECK(run.deleted[0] == (kCases[c].mode == ORVANE_DELETED_ONLY));
+  }
+  PeopleRun run;
+  SetUpRun(&run, sizeof run.text);
+  size_t rows = 0;
+  double next = 0;
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_SKIP, &rows, &next), ORVANE_OK);
+  /* MILLER 41 1985-04-12 (5580 days after 1970-01-01) true; KOWALSKI 103 1923-09-30. */
+  CHECK(run.offsets[0] == 0 && run.offsets[1] == 6 && run.offsets[2] == 14);
+  CHECK(memcmp(run.text, "MILLERKOWALSKI", 14) == 0);
+  CHECK(run.columns[0].text_length == 14);
+  CHECK(run.ages[0] == 41 && run.ages[1] == 103 && run.columns[1].inexact == 0);
+  CHECK(run.days[0] == 5580 && run.days[1] == -16895);
+  CHECK(run.flags[0] == 1 && run.nulls[3][0] == 0 && run.columns[2].unreadable == 0);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+}
+
+TEST(reader_columns_stop_where_text_has_no_room) {
+  MakePeopleWithDeleted();
+  orvane_reader* reader = OpenPeople();
+  PeopleRun run;
+  size_t rows = 9;
+  double next = 0;
+  SetUpRun(&run, 3);
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_INCLUDE, &rows, &next),
+               ORVANE_BUFFER_TOO_SMALL);
+  CHECK(rows == 0 && next == 1 && run.columns[0].text_length == 6);
+  SetUpRun(&run, 10);
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_INCLUDE, &rows, &next), ORVANE_OK);
+  CHECK(rows == 1 && next == 2 && run.columns[0].text_length == 6);
+  /* ABBOTT fits beside MILLER's room, KOWALSKI no more. */
+  CHECK_STATUS(ReadRun(reader, &run, next, 3, ORVANE_DELETED_INCLUDE, &rows, &next), ORVANE_OK);
+  CHECK(rows == 1 && next == 3 && run.numbers[0] == 2 && run.ages[0] == 7);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+}
+
+TEST(reader_columns_decode_caller_records) {
+  MakePeopleWithDeleted();
+  orvane_reader* reader = OpenPeople();
+  char records[3 * kRecordLength];
+  size_t read = 0;
+  CHECK_STATUS(orvane_reader_records(reader, 2, 5, records, sizeof records, &read),
+               ORVANE_BUFFER_TOO_SMALL);
+  CHECK_STATUS(orvane_reader_records(reader, 2, 3, records, sizeof records, &read), ORVANE_OK);
+  CHECK(read == 2 && records[0] == '*');
+  memcpy(records + kRecordLength + 1, "ZED       ", 10);
+  PeopleRun run;
+  SetUpRun(&run, sizeof run.text);
+  run.columns[0].form = ORVANE_COLUMN_TEXT_NUL;
+  size_t rows = 0;
+  double next = 0;
+  CHECK_STATUS(orvane_reader_columns(reader, 2, 3, ORVANE_DELETED_INCLUDE, records,
+                                     2 * kRecordLength, run.columns, 4, run.numbers,
+                                     run.deleted, &rows, &next),
+               ORVANE_OK);
+  /* Each name ends in a NUL, which the offsets count. */
+  CHECK(rows == 2 && next == 4 && run.numbers[1] == 3 && run.deleted[0] == 1);
+  CHECK(run.offsets[1] == 7 && run.offsets[2] == 11 && run.columns[0].text_length == 11);
+  CHECK(memcmp(run.text, "ABBOTT\0ZED\0", 11) == 0);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+}
+
+TEST(reader_where_filters_records) {
+  MakePeopleWithDeleted();
+  orvane_reader* reader = OpenPeople();
+  PeopleRun run;
+  size_t rows = 0;
+  double next = 0;
+  CHECK_STATUS(orvane_reader_where(reader, LIT("AGE > 40 .AND. TRIM(NAME) <> \"MILLER\"")),
+               ORVANE_OK);
+  SetUpRun(&run, sizeof run.text);
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_INCLUDE, &rows, &next), ORVANE_OK);
+  CHECK(rows == 1 && run.numbers[0] == 3);
+  CHECK_STATUS(orvane_reader_where(reader, LIT("AGE + 1")), ORVANE_TYPE_MISMATCH);
+  CHECK_STATUS(orvane_reader_where(reader, LIT("NOSUCH > 1")), ORVANE_BAD_FIELD_NAME);
+  char error[128];
+  size_t error_length = 0;
+  CHECK_STATUS(orvane_reader_error(error, sizeof error, &error_length), ORVANE_OK);
+  CHECK(error_length > 0 && strstr(error, "NOSUCH") != NULL);
+  /* A failed condition leaves the one before it. */
+  SetUpRun(&run, sizeof run.text);
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_INCLUDE, &rows, &next), ORVANE_OK);
+  CHECK(rows == 1);
+  CHECK_STATUS(orvane_reader_where(reader, NULL, 0), ORVANE_OK);
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_INCLUDE, &rows, &next), ORVANE_OK);
+  CHECK(rows == 3);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+}
+
+TEST(reader_refuses_what_it_cannot_do) {
+  MakePeopleWithDeleted();
+  orvane_reader* reader = NULL;
+  CHECK_STATUS(orvane_reader_open(LIT("NONE.DBF"), NULL, 0, &reader), ORVANE_DOS_FILE_NOT_FOUND);
+  CHECK(reader == NULL);
+  char error[128];
+  size_t error_length = 0;
+  CHECK_STATUS(orvane_reader_error(error, sizeof error, &error_length), ORVANE_OK);
+  CHECK(strstr(error, "NONE.DBF") != NULL);
+  CHECK_STATUS(orvane_reader_open(LIT("PEOPLE.DBF"), LIT("no-such-code-page"), &reader),
+               ORVANE_BAD_MODE);
+  CHECK_STATUS(orvane_reader_open(LIT("PEOPLE.DBF"), NULL, 0, NULL), ORVANE_BAD_ARGUMENT);
+  reader = OpenPeople();
+  PeopleRun run;
+  size_t rows = 0;
+  double next = 0;
+  SetUpRun(&run, sizeof run.text);
+  run.columns[2].form = ORVANE_COLUMN_LOGICAL; /* a date field cannot be a logical */
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_SKIP, &rows, &next),
+               ORVANE_BAD_ARGUMENT);
+  SetUpRun(&run, sizeof run.text);
+  run.columns[0].offsets = NULL; /* a text column needs its offsets */
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_SKIP, &rows, &next),
+               ORVANE_BAD_ARGUMENT);
+  SetUpRun(&run, sizeof run.text);
+  run.columns[1].field = 9;
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, ORVANE_DELETED_SKIP, &rows, &next),
+               ORVANE_BAD_ARGUMENT);
+  SetUpRun(&run, sizeof run.text);
+  CHECK_STATUS(ReadRun(reader, &run, 1, 3, 7, &rows, &next), ORVANE_BAD_ARGUMENT);
+  CHECK_STATUS(ReadRun(reader, &run, 0, 3, ORVANE_DELETED_SKIP, &rows, &next),
+               ORVANE_BAD_ARGUMENT);
+  CHECK_STATUS(orvane_reader_columns(reader, 1, 3, 0, NULL, 0, run.columns, 4, NULL, NULL,
+                                     NULL, &next),
+               ORVANE_BAD_ARGUMENT);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+}
+
+static void StoreLe(unsigned char* at, uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; i++) at[i] = (unsigned char)(value >> (8 * i));
+}
+
+/* Writes VFP.DBF, a Visual FoxPro table of one record: COUNT I -7, STAMP T
+ * 2000-01-01 01:02:03.004, PRICE Y 12.3456, ODD N(5,0) "  1.5", RATIO B 2.5. */
+static void MakeVisualFoxPro(void) {
+  static const struct {
+    const char* name;
+    char type;
+    unsigned char length;
+  } kFields[] = {{"COUNT", 'I', 4}, {"STAMP", 'T', 8}, {"PRICE", 'Y', 8},
+                 {"ODD", 'N', 5}, {"RATIO", 'B', 8}};
+  enum { kFieldCount = 5, kHeader = 32 + 32 * kFieldCount + 1 + 263, kRecord = 1 + 33 };
+  unsigned char file[kHeader + kRecord + 1];
+  memset(file, 0, sizeof file);
+  file[0] = 0x30;
+  StoreLe(file + 4, 1, 4);
+  StoreLe(file + 8, kHeader, 2);
+  StoreLe(file + 10, kRecord, 2);
+  unsigned offset = 1;
+  for (int i = 0; i < kFieldCount; i++) {
+    unsigned char* field = file + 32 + 32 * i;
+    memcpy(field, kFields[i].name, strlen(kFields[i].name));
+    field[11] = (unsigned char)kFields[i].type;
+    StoreLe(field + 12, offset, 4);
+    field[16] = kFields[i].length;
+    offset += kFields[i].length;
+  }
+  file[32 + 32 * kFieldCount] = 0x0D;
+  unsigned char* record = file + kHeader;
+  record[0] = ' ';
+  StoreLe(record + 1, (uint64_t)(uint32_t)-7, 4);
+  StoreLe(record + 5, 2451545, 4);
+  StoreLe(record + 9, 3723004, 4);
+  StoreLe(record + 13, 123456, 8);
+  memcpy(record + 21, "  1.5", 5);
+  const double ratio = 2.5;
+  uint64_t bits = 0;
+  memcpy(&bits, &ratio, sizeof bits);
+  StoreLe(record + 26, bits, 8);
+  file[kHeader + kRecord] = 0x1A;
+  FILE* out = fopen("VFP.DBF", "wb");
+  CHECK(out != NULL && fwrite(file, 1, sizeof file, out) == sizeof file);
+  if (out != NULL) fclose(out);
+}
+
+TEST(reader_columns_hold_every_number_and_time_form) {
+  MakeVisualFoxPro();
+  orvane_reader* reader = NULL;
+  CHECK_STATUS(orvane_reader_open(LIT("VFP.DBF"), NULL, 0, &reader), ORVANE_OK);
+  int64_t count = 0, stamp = 0, odd = 0;
+  int32_t day = 0;
+  double price = 0, ratio = 0;
+  char price_text[16];
+  int64_t price_offsets[2];
+  orvane_column columns[7];
+  memset(columns, 0, sizeof columns);
+  const int16_t fields[7] = {1, 2, 2, 3, 3, 4, 5};
+  const int16_t forms[7] = {ORVANE_COLUMN_INTEGER, ORVANE_COLUMN_DATETIME, ORVANE_COLUMN_DATE,
+                            ORVANE_COLUMN_NUMBER, ORVANE_COLUMN_TEXT, ORVANE_COLUMN_INTEGER,
+                            ORVANE_COLUMN_NUMBER};
+  void* values[7] = {&count, &stamp, &day, &price, NULL, &odd, &ratio};
+  for (int i = 0; i < 7; i++) {
+    columns[i].field = fields[i];
+    columns[i].form = forms[i];
+    columns[i].values = values[i];
+  }
+  columns[4].text = price_text;
+  columns[4].text_capacity = sizeof price_text;
+  columns[4].offsets = price_offsets;
+  size_t rows = 0;
+  double next = 0;
+  CHECK_STATUS(orvane_reader_columns(reader, 1, 1, ORVANE_DELETED_SKIP, NULL, 0, columns, 7,
+                                     NULL, NULL, &rows, &next),
+               ORVANE_OK);
+  CHECK(rows == 1 && next == 2);
+  CHECK(count == -7 && day == 10957 && stamp == 10957LL * 86400000 + 3723004);
+  CHECK(price == 12.3456 && columns[4].text_length == 7 && memcmp(price_text, "12.3456", 7) == 0);
+  CHECK(columns[5].inexact == 1 && ratio == 2.5);
+  columns[5].form = ORVANE_COLUMN_LOGICAL; /* a number cannot be a logical */
+  CHECK_STATUS(orvane_reader_columns(reader, 1, 1, ORVANE_DELETED_SKIP, NULL, 0, columns, 7,
+                                     NULL, NULL, &rows, &next),
+               ORVANE_BAD_ARGUMENT);
+  CHECK_STATUS(orvane_reader_close(&reader), ORVANE_OK);
+}
+
 static const struct {
   const char* name;
   void (*run)(void);
@@ -432,6 +763,14 @@ static const struct {
     {"expressions_compile_and_evaluate", expressions_compile_and_evaluate},
     {"null_pointers_are_refused", null_pointers_are_refused},
     {"status_texts_and_version", status_texts_and_version},
+    {"reader_gives_table_facts_and_fields", reader_gives_table_facts_and_fields},
+    {"reader_columns_take_records_by_deletion_mark", reader_columns_take_records_by_deletion_mark},
+    {"reader_columns_stop_where_text_has_no_room", reader_columns_stop_where_text_has_no_room},
+    {"reader_columns_decode_caller_records", reader_columns_decode_caller_records},
+    {"reader_where_filters_records", reader_where_filters_records},
+    {"reader_refuses_what_it_cannot_do", reader_refuses_what_it_cannot_do},
+    {"reader_columns_hold_every_number_and_time_form",
+     reader_columns_hold_every_number_and_time_form},
 };
 
 /* Runs the named test in a fresh temporary directory, removed afterwards. */

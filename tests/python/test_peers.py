@@ -17,7 +17,7 @@ def dbfread_records(path):
 
 def orvane_records(path):
     with orvane.Table.open(path) as table:
-        records = list(table)
+        records = list(table.records(deleted="include"))
     return ([dict(r) for r in records if not r.deleted],
             [dict(r) for r in records if r.deleted])
 

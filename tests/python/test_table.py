@@ -84,14 +84,15 @@ def test_values_that_do_not_fit_raise(workdir, values, message):
     (b"20191301", "BORN"),
     (b"Q", "OK"),
 ])
-def test_field_text_that_is_no_value_raises(workdir, stored, error):
+def test_field_text_that_is_no_value_reads_as_none_with_a_warning(workdir, stored, error):
     with make_people() as table:
         raw = bytearray(table.read_raw(1))
         offsets = {"AGE": 11, "BORN": 14, "OK": 22}
         raw[offsets[error]:offsets[error] + len(stored)] = stored
         table.put_raw(1, bytes(raw))
-        with pytest.raises(orvane.FieldValueError, match=error):
-            table[1]
+        with pytest.warns(UserWarning, match=f"field {error}: .*in records 1..3"):
+            records = list(table)
+        assert records[0][error] is None and records[1]["AGE"] == 7
         assert table.read_raw(1) == bytes(raw)
 
 

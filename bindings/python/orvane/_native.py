@@ -19,6 +19,24 @@ _buf = ctypes.c_void_p
 _size = ctypes.c_size_t
 _psize = ctypes.POINTER(ctypes.c_size_t)
 _pchar = ctypes.POINTER(ctypes.c_char)
+_reader = ctypes.c_void_p
+_preader = ctypes.POINTER(ctypes.c_void_p)
+_pi64 = ctypes.POINTER(ctypes.c_int64)
+_pi8 = ctypes.POINTER(ctypes.c_int8)
+
+
+class Column(ctypes.Structure):
+    """orvane_column: one column of a run of orvane_reader_columns."""
+
+    _fields_ = [("field", ctypes.c_int16), ("form", ctypes.c_int16),
+                ("values", ctypes.c_void_p), ("nulls", ctypes.c_void_p),
+                ("text", ctypes.c_void_p), ("text_capacity", ctypes.c_size_t),
+                ("offsets", ctypes.c_void_p), ("text_length", ctypes.c_size_t),
+                ("unreadable", ctypes.c_size_t), ("replaced", ctypes.c_size_t),
+                ("inexact", ctypes.c_size_t)]
+
+
+_pcolumn = ctypes.POINTER(Column)
 
 # name: argument types, in the order of orvane_c.h; every function returns int.
 _SIGNATURES = {
@@ -40,6 +58,16 @@ _SIGNATURES = {
     "orvane_get_key": (_i16, _buf, _size, _psize, _pdbl, _i16),
     "orvane_comp_exp": (_i16, _text, _size, _buf, _size, _psize, _pchar),
     "orvane_eval_exp": (_text, _size, _dbl, _text, _size, _buf, _size, _psize),
+    "orvane_reader_open": (_text, _size, _text, _size, _preader),
+    "orvane_reader_close": (_preader,),
+    "orvane_reader_error": (_buf, _size, _psize),
+    "orvane_reader_table": (_reader, _p16, _p16, _pdbl, _p16, _p16, _p16),
+    "orvane_reader_text": (_reader, _i16, _buf, _size, _psize),
+    "orvane_reader_field": (_reader, _i16, _buf, _size, _psize, _pchar, _p16, _p16, _p16, _p16),
+    "orvane_reader_records": (_reader, _dbl, _size, _buf, _size, _psize),
+    "orvane_reader_where": (_reader, _text, _size),
+    "orvane_reader_columns": (_reader, _dbl, _size, _i16, _buf, _size, _pcolumn, _size, _buf,
+                              _buf, _psize, _pdbl),
 }
 
 
@@ -64,11 +92,22 @@ OK = 0
 KEY_NOT_FOUND = 122
 END_OF_INDEX = 123
 BUFFER_TOO_SMALL = 200
+BAD_MODE = 117
 
 KEY_FIRST, KEY_PREVIOUS, KEY_FIND, KEY_NEXT, KEY_LAST, KEY_GREATER = -2, -1, 0, 1, 2, 3
 MODE_OPEN, MODE_CREATE_NEW, MODE_CREATE_REPLACE = 0, 1, 2
 MODE_BUFFERED = 4
 CLOSE_NORMAL = 0
+
+# Deletion modes, value kinds, reader texts and column forms of orvane_c.h.
+DELETED_MODES = {"skip": 0, "include": 1, "only": 2}
+(VALUE_NULL, VALUE_TEXT, VALUE_NUMBER, VALUE_INTEGER, VALUE_CURRENCY, VALUE_LOGICAL, VALUE_DATE,
+ VALUE_DATETIME, VALUE_MEMO, VALUE_BINARY) = range(10)
+(READER_KIND_NAME, READER_PATH, READER_CODE_PAGE, READER_CODE_PAGE_SOURCE, READER_CODE_PAGE_NOTE,
+ READER_MEMO_PATH, READER_LAST_UPDATE) = range(7)
+(COLUMN_NUMBER, COLUMN_INTEGER, COLUMN_DATE, COLUMN_DATETIME, COLUMN_LOGICAL, COLUMN_TEXT,
+ COLUMN_TEXT_NUL) = range(7)
+TEXT_FORMS = (COLUMN_TEXT, COLUMN_TEXT_NUL)
 
 
 def status_text(status: int) -> str:
