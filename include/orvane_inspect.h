@@ -1,8 +1,10 @@
 // Orvane: inspecting index and table files from their bytes, without the
 // limits of the seventeen calls: an index's facts (layout, key, sizes, number
 // of keys, depth, the damage mark), a walk of its tree that checks every rule
-// a sound tree keeps, the checks of a table's header, length and records,
-// and the mending of a table's record count and end mark.
+// a sound tree keeps, the checks of a table of any kind the reader reads
+// (its header, length, records and memo pointers, with notes on what strict
+// dBASE III rules forbid), and the mending of a table's record count and
+// end mark.
 //
 // Files are named as the calls name them: blanks dropped, matched without
 // regard to case, .NDX or .DBF added to a name without a dot, at most 127
@@ -25,8 +27,11 @@ namespace orvane {
 
 // --- Problems -----------------------------------------------------------
 
-// Every kind of problem a check reports. The names (ProblemKindName) are
-// stable and used in machine-readable output.
+// Every kind of finding a check reports. The names (ProblemKindName) are
+// stable and used in machine-readable output. Each kind is either a problem
+// (damage: data lost, hidden or corrupt, or readers that disagree) or a note
+// (a departure from the strict dBASE III rules that readers handle), as
+// FindingOf says.
 enum class ProblemKind : int16_t {
   // Indexes.
   kIndexDamaged,        // the mark a failed write leaves: the tree may be half-changed
@@ -42,25 +47,51 @@ enum class ProblemKind : int16_t {
   kKeyOrder,            // a key below the one before it
   kDuplicateKey,        // two equal keys in a unique index
   kSeparator,           // a branch entry differs from its subtree's last entry
-  // Tables.
-  kTableHeader,         // a header rule broken (version, sizes, descriptors, terminator)
+  // Table problems.
+  kTableHeader,         // a header no reader can read as it stands (lengths, descriptors)
   kRecordsPastCount,    // whole records past the header's record count
   kCountPastEnd,        // the record count names records the file does not hold
   kCutShortRecord,      // the file ends part-way through a record
-  kEndMark,             // the end-of-file byte missing or wrong, or bytes after it
+  kEndMark,             // note: no end-of-file byte after the last record
   kDeletionFlag,        // a deletion flag other than " " or "*"
-  kFieldBytes,          // field bytes that are not what the field's type allows
+  kFieldBytes,          // field bytes no reader can read as the field's type
   // An index against its table (for programs that compare the two, such as
   // `orvane check`).
   kKeyExpression,       // the index's key expression does not compile over the table
   kMissingKey,          // a record's key is not in the index with its record number
   kExtraEntry,          // an entry that no record's key accounts for
   kNoSuchRecord,        // an entry naming a record the table does not have
+  // Table problems: names and types, memo files.
+  kFieldName,           // two fields of one name: a lookup by name finds only the first
+  kFieldType,           // a type letter no table kind of the family defines
+  kMemoFileMissing,     // memo pointers to blocks, and no memo file beside the table
+  kMemoPointer,         // a memo pointer to a block in the memo file's header or past its end
+  kMemoLength,          // a memo block whose length runs past the end of the memo file
+  // Table notes.
+  kNameCase,            // a field name with lower-case letters
+  kNameForm,            // a field name that is not a letter then letters, digits and _
+  kFieldShape,          // a length or decimals beyond what dBASE III allows the type
+  kTypeForKind,         // a type letter the table's kind does not define (F, Y, T, I, B in 0x03)
+  kMemoMark,            // the version byte's memo mark disagrees with the fields
+  kNoFields,            // a table with no fields
+  kFieldListEnd,        // the field list ended by 0x0A or by the header's length, not 0x0D
+  kHeaderPadding,       // a header longer than its fields need
+  kRecordPadding,       // a record length longer than its fields need
+  kLastUpdate,          // last-update bytes that are no date
+  kNumberForm,          // a number in exponent form, with a decimal comma or NUL padding
+  kDateZeros,           // a date of zeros where dBASE writes blanks
+  kTrailingBytes,       // bytes after the last record (and its end mark) that are no record
 };
-constexpr int kProblemKindCount = 24;
+constexpr int kProblemKindCount = 42;
 
 // The stable name of a kind ("index-damaged", "key-order", ...).
 const char* ProblemKindName(ProblemKind kind);
+
+// What a finding of a kind is: damage, or a note on a file readers handle.
+enum class Finding : uint8_t { kProblem, kNote };
+Finding FindingOf(ProblemKind kind);
+// "problem" or "note".
+const char* FindingName(Finding finding);
 
 // One problem. Numbers that do not apply are -1.
 struct Problem {
@@ -176,6 +207,7 @@ struct TableField {
 struct TableFacts {
   int16_t layout = 0;            // kLayoutDbase3 or kLayoutDbase2
   uint8_t version = 0;           // the version byte as stored
+  std::string kind;              // the kind's name ("dBASE III", "Visual FoxPro", ...)
   std::string last_update;       // YYYYMMDD as stored (year - 1900 + 1900)
   uint32_t header_length = 0;    // where record 1 starts
   uint32_t record_length = 0;    // deletion flag included
@@ -188,7 +220,7 @@ struct TableFacts {
   uint32_t partial_bytes = 0;    // bytes of a cut-short record after them (0: none)
   bool end_mark = false;         // the end-of-file byte follows the whole records
   uint64_t trailing_bytes = 0;   // bytes after those (and the end mark) that are no record
-  uint64_t deleted = 0;          // whole records marked deleted
+  uint64_t deleted = 0;          // records marked deleted, of those the check read
   std::vector<TableField> fields;
 };
 
@@ -197,23 +229,31 @@ constexpr size_t kMaxListedProblems = 1000;
 
 struct TableReport {
   TableFacts facts;
-  std::vector<Problem> problems;     // in file order, at most kMaxListedProblems
+  std::vector<Problem> problems;     // problems and notes in file order, at most kMaxListedProblems
   uint64_t problems_not_listed = 0;  // found beyond those
 };
 
-// Checks the table at `path`: the header's rules (version byte, last-update
-// date, record length and field lengths, field names, types, lengths and
-// decimal places, the terminator), the record count against the file's
-// length (records past the count, a count past the file's end, a cut-short
-// last record, the end mark), and every whole record: its deletion flag and
-// its fields' bytes against their types (N a number or blanks, D a valid
-// YYYYMMDD date or blanks, L one of YyNnTtFf? or a blank, M a block number
-// or blanks; C anything).
-//  - kOk: `report` holds the facts and the problems (none for a clean table).
-//    A header the calls would refuse is one kTableHeader problem, and the
-//    records are not looked at.
-//  - kNotATable: the first byte names neither layout, or the file ends
-//    inside the header's fixed part; `report` is as it was given.
+// Checks the table at `path`, of any kind orvane::TableReader reads
+// (orvane_reader.h), read through it: the header as the reader parses it,
+// the record count against the file's length (records past the count, a
+// count past the file's end, a cut-short last record), and every record up
+// to the count: its deletion flag, each field's bytes as the reader decodes
+// them (a number, date, logical or date-time that does not read as one, a
+// date that is no calendar day), and each memo pointer against the memo file
+// (a block past its end, a length that runs past it, the file missing).
+// Beside these problems it reports notes (Finding::kNote): what strict
+// dBASE III rules forbid and readers handle — field names in lower case or
+// of other characters, N wider than 19 or with many decimals, type letters
+// of other kinds, numbers in exponent form, dates of zeros, no end mark, a
+// header or record longer than its fields need, no fields, a field list
+// ended by 0x0A or by the header's length, a memo mark that disagrees with
+// the fields, last-update bytes that are no date, bytes after the end mark. Notes about values are
+// one per field and kind, counting the records and naming the first.
+//  - kOk: `report` holds the facts and the findings (none for a clean
+//    table). A header the reader refuses is one kTableHeader problem with
+//    the reader's sentence, and the records are not looked at.
+//  - kNotATable: the first byte names no kind the reader knows, or the file
+//    is empty; `report` is as it was given.
 //  - a DOS code when the file cannot be read.
 [[nodiscard]] Status CheckTable(const std::string& path, TableReport& report);
 
@@ -228,14 +268,15 @@ struct TableReport {
 // right after them.
 bool TableNeedsRepair(const TableFacts& facts);
 
-// Mends the table at `path` in place: the header's record count becomes the
-// number of records the file holds (TableFacts::whole_records), and the end
-// mark is written right after them; a cut-short last record and anything
-// after it are cut off. `before` receives the table's facts as they were.
-// Nothing is written when TableNeedsRepair is false. kNotATable for a header the
-// calls would refuse; kRecordOutOfRange when the whole records are more than
-// the layout's count can hold (dBASE II: 65535); a DOS code when the file
-// cannot be read or written.
+// Mends the table at `path`, of any kind orvane::TableReader reads, in
+// place: the header's record count becomes the number of records the file
+// holds (TableFacts::whole_records), and the end mark is written right after
+// them; a cut-short last record and anything after it are cut off. `before`
+// receives the table's facts as they were. Nothing is written when
+// TableNeedsRepair is false. kNotATable for a header the reader refuses or a
+// record length its fields do not make; kRecordOutOfRange when the whole
+// records are more than the layout's count can hold (dBASE II: 65535); a DOS
+// code when the file cannot be read or written.
 [[nodiscard]] Status RepairTable(const std::string& path, TableFacts& before);
 
 }  // namespace orvane

@@ -132,6 +132,15 @@ class TableReader {
   CodePageSource code_page_source() const;
   const std::string& code_page_note() const;
   const std::vector<Field>& fields() const;
+  // How the field list ended: 0x0D as dBASE writes it, 0x0A after a
+  // line-end conversion, or 0 when it ran to the header's length.
+  uint8_t field_terminator() const;
+  // The header length the field list needs: the fixed part, every
+  // descriptor, the terminator and (Visual FoxPro) the 263-byte back-link
+  // area; dBASE II's fixed 521.
+  uint32_t header_needed() const;
+  // The bytes of a record the descriptors cover, deletion flag included.
+  uint32_t field_bytes() const;
   // The field called `name` (see orvane::FindField), or nullptr.
   const Field* FindField(std::string_view name) const;
   // What field `number` (from 1) decodes to when it is not null: kText,

@@ -209,6 +209,8 @@ Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& erro
     header.plans.push_back(plan);
   }
   header.terminator = at < header.header_length ? bytes[at] : 0;
+  header.field_list_end = static_cast<uint16_t>(at);
+  header.field_bytes = offset;
   if (at < header.header_length && header.terminator != kTerminator &&
       header.terminator != kTerminatorConverted) {
     return Damaged(error, "field %ld runs past the header (header length %ld)",

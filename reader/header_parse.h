@@ -57,6 +57,11 @@ struct ParsedHeader {
   // conversion, or something else (0 at the header's end) when the writer
   // left the terminator out.
   uint8_t terminator = 0;
+  // Where the descriptors end (the terminator's offset, or the header's
+  // length when the list runs to it), and the bytes of a record the
+  // descriptors cover, deletion flag and _NullFlags included.
+  uint16_t field_list_end = 0;
+  uint32_t field_bytes = 0;
 };
 
 // Reads the fixed header from `prefix` (its first kFixedHeaderSize bytes, zeros

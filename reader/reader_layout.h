@@ -85,6 +85,7 @@ constexpr uint8_t kFlagSystem = 0x01;
 constexpr uint8_t kFlagNullable = 0x02;
 constexpr uint8_t kTerminator = 0x0D;
 constexpr uint8_t kTerminatorConverted = 0x0A;
+constexpr size_t kBacklinkSize = 263;  // Visual FoxPro, after the terminator
 static_assert(kFlagsOffset < kDescriptorSize);
 
 // Memo files.

@@ -263,6 +263,15 @@ uint64_t TableReader::file_size() const { return state_->file.size(); }
 Record::Shape TableReader::shape() const { return state_->shape; }
 const std::vector<Field>& TableReader::fields() const { return state_->header().fields; }
 MemoState TableReader::memo() const { return state_->shape->memo; }
+uint8_t TableReader::field_terminator() const { return state_->header().terminator; }
+uint32_t TableReader::field_bytes() const { return state_->header().field_bytes; }
+
+uint32_t TableReader::header_needed() const {
+  const reader::ParsedHeader& h = state_->header();
+  if (h.facts->dbase2) return reader::kDb2HeaderLength;
+  const size_t backlink = h.facts->visual_foxpro ? reader::kBacklinkSize : 0;
+  return static_cast<uint32_t>(h.field_list_end + 1 + backlink);
+}
 const std::string& TableReader::memo_path() const { return state_->shape->memo_path; }
 
 const Field* TableReader::FindField(std::string_view name) const {

@@ -1,5 +1,5 @@
-// The names of the kinds of problem the inspection functions report, and
-// ResolvePath.
+// The names of the kinds of finding the inspection functions report and
+// whether each is a problem or a note, and ResolvePath.
 #include <iterator>
 
 #include "engine/core/file_layer.h"
@@ -9,17 +9,33 @@
 namespace orvane {
 namespace {
 
-// In the order of ProblemKind.
-constexpr const char* kNames[] = {
-    "index-damaged",       "root-out-of-range", "block-out-of-range", "block-past-end",
-    "block-reached-twice", "tree-too-deep",     "count-too-large",    "empty-node",
-    "empty-subtree",       "mixed-node",        "key-order",          "duplicate-key",
-    "separator",           "table-header",      "records-past-count", "count-past-end",
-    "cut-short-record",    "end-mark",          "deletion-flag",      "field-bytes",
-    "key-expression",      "missing-key",       "extra-entry",        "no-such-record",
+struct KindFacts {
+  const char* name;
+  Finding finding;
 };
-static_assert(std::size(kNames) == kProblemKindCount);
-static_assert(static_cast<int>(ProblemKind::kNoSuchRecord) + 1 == kProblemKindCount);
+
+constexpr Finding P = Finding::kProblem;
+constexpr Finding N = Finding::kNote;
+
+// In the order of ProblemKind.
+constexpr KindFacts kKinds[] = {
+    {"index-damaged", P},      {"root-out-of-range", P}, {"block-out-of-range", P},
+    {"block-past-end", P},     {"block-reached-twice", P}, {"tree-too-deep", P},
+    {"count-too-large", P},    {"empty-node", P},        {"empty-subtree", P},
+    {"mixed-node", P},         {"key-order", P},         {"duplicate-key", P},
+    {"separator", P},          {"table-header", P},      {"records-past-count", P},
+    {"count-past-end", P},     {"cut-short-record", P},  {"end-mark", N},
+    {"deletion-flag", P},      {"field-bytes", P},       {"key-expression", P},
+    {"missing-key", P},        {"extra-entry", P},       {"no-such-record", P},
+    {"field-name", P},         {"field-type", P},        {"memo-file-missing", P},
+    {"memo-pointer", P},       {"memo-length", P},       {"name-case", N},
+    {"name-form", N},          {"field-shape", N},       {"type-for-kind", N},
+    {"memo-mark", N},          {"no-fields", N},         {"field-list-end", N},
+    {"header-padding", N},     {"record-padding", N},    {"last-update", N},
+    {"number-form", N},        {"date-zeros", N},        {"trailing-bytes", N},
+};
+static_assert(std::size(kKinds) == kProblemKindCount);
+static_assert(static_cast<int>(ProblemKind::kTrailingBytes) + 1 == kProblemKindCount);
 
 }  // namespace
 
@@ -33,7 +49,16 @@ Status ResolvePath(const std::string& name, FileKind kind, bool must_exist, std:
 
 const char* ProblemKindName(ProblemKind kind) {
   const auto i = static_cast<size_t>(kind);
-  return i < std::size(kNames) ? kNames[i] : "unknown";
+  return i < std::size(kKinds) ? kKinds[i].name : "unknown";
+}
+
+Finding FindingOf(ProblemKind kind) {
+  const auto i = static_cast<size_t>(kind);
+  return i < std::size(kKinds) ? kKinds[i].finding : Finding::kProblem;
+}
+
+const char* FindingName(Finding finding) {
+  return finding == Finding::kNote ? "note" : "problem";
 }
 
 }  // namespace orvane

@@ -18,6 +18,11 @@ ReadOnlyFile::~ReadOnlyFile() {
 
 Status ReadOnlyFile::Open(const std::string& name, FileKind kind) {
   if (Status s = ResolvePath(name, kind, true, path_); s != kOk) return s;
+  return OpenPath(path_);
+}
+
+Status ReadOnlyFile::OpenPath(const std::string& path) {
+  path_ = path;
   descriptor_ = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
   if (descriptor_ < 0) return static_cast<Status>(dos::FromErrno(errno));
   struct stat info {};

@@ -24,6 +24,8 @@ class ReadOnlyFile {
   // is no dot). kBadFileName for a name the calls refuse; a DOS code when
   // the file cannot be opened or is not a regular file.
   [[nodiscard]] Status Open(const std::string& name, FileKind kind);
+  // Opens the file at `path` itself, as another part (the reader) resolved it.
+  [[nodiscard]] Status OpenPath(const std::string& path);
   // The path the name resolved to.
   const std::string& path() const { return path_; }
   uint64_t size() const { return size_; }

@@ -1,30 +1,18 @@
-// Reading and checking a table file's header rule by rule, and measuring the
-// records its length holds. The acceptance verdict is the one the calls
-// use (AcceptHeader); the rules for names, types and lengths are the ones
-// DefineSTR applies (BuildName, BuildShape), so a header passes here exactly
-// when the library would open it and could have written it.
+// Reading a table file's header as the calls read it, with their verdict on
+// it (AcceptHeader), and measuring the records its length holds: the facts
+// of a table the calls accept. And the list the checks gather findings in.
 #include "engine/inspect/table_inspect.h"
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <vector>
 
-#include "engine/table/table_define.h"
 #include "engine/table/table_header.h"
 
 namespace orvane::inspect {
 namespace {
 
 using table::Layout;
-
-constexpr uint8_t kMaxMonth = 12;
-constexpr uint8_t kMaxDay = 31;
-
-std::string Hex(uint8_t byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 15];
-}
 
 // Reads exactly `count` bytes at `offset`; kNotATable when the file ends first.
 Status ReadExactly(const ReadOnlyFile& file, uint64_t offset, uint8_t* out, size_t count) {
@@ -33,90 +21,24 @@ Status ReadExactly(const ReadOnlyFile& file, uint64_t offset, uint8_t* out, size
   return got == count ? kOk : kNotATable;
 }
 
-std::string Digits(unsigned value, int width) {
-  std::string text = std::to_string(value);
-  return std::string(text.size() < static_cast<size_t>(width) ? width - text.size() : 0, '0') +
-         text;
-}
-
-void ReadDate(const uint8_t* h, const Layout& layout, TableFacts& facts, ProblemList& problems) {
-  const uint8_t month = h[layout.month], day = h[layout.day];
-  facts.last_update =
-      Digits(table::kYearBase + h[layout.year], 4) + Digits(month, 2) + Digits(day, 2);
-  if (month < 1 || month > kMaxMonth || day < 1 || day > kMaxDay) {
-    problems.Add(ProblemKind::kTableHeader, -1,
-                 "last-update date " + facts.last_update + " is not a date");
-  }
-}
-
-// Checks one descriptor by DefineSTR's rules and adds its field to `facts`.
-void ReadField(const uint8_t* d, const Layout& layout, int offset, TableFacts& facts,
-               std::set<std::string>& names, ProblemList& problems) {
-  TableField field;
-  const auto* name = reinterpret_cast<const char*>(d);
-  field.name.assign(name, strnlen(name, table::kFieldNameSize));
-  field.type = static_cast<char>(d[table::kFieldTypeOffset]);
-  field.length = d[layout.field_length];
-  field.decimals = d[layout.field_decimals];
-  field.offset = offset;
-  const std::string label =
-      "field " + std::to_string(facts.fields.size() + 1) + " (" + field.name + ")";
-  uint8_t built[table::kFieldNameSize];
-  if (table::BuildName(field.name, layout, built) != kOk ||
-      std::memcmp(built, d, table::kFieldNameSize) != 0) {
-    problems.Add(ProblemKind::kTableHeader, -1, label + ": not a valid field name");
-  } else if (!names.insert(field.name).second) {
-    problems.Add(ProblemKind::kTableHeader, -1, label + ": a second field of that name");
-  }
-  table::FieldShape shape{};
-  const Status s = table::BuildShape(std::string(1, field.type), static_cast<int16_t>(field.length),
-                                     static_cast<int16_t>(field.decimals), layout, shape);
-  if (s == kBadType || shape.type != field.type) {
-    problems.Add(ProblemKind::kTableHeader, -1,
-                 label + ": type " + Hex(d[table::kFieldTypeOffset]) + " is not one of " +
-                     layout.type_letters);
-  } else if (s != kOk || shape.length != field.length || shape.decimals != field.decimals) {
-    problems.Add(ProblemKind::kTableHeader, -1,
-                 label + ": length " + std::to_string(field.length) + " with " +
-                     std::to_string(field.decimals) + " decimals is not allowed for type " +
-                     field.type);
-  }
-  facts.fields.push_back(std::move(field));
-}
-
-// Walks the descriptors up to the terminator; gives the sum of the lengths.
-uint32_t ReadFields(const TableHeader& header, TableFacts& facts, ProblemList& problems) {
+// The fields up to the terminator, each at its place in the record.
+void ReadFields(const TableHeader& header, TableFacts& facts) {
   const Layout& layout = *header.layout;
   const uint8_t* h = header.bytes.data();
-  const size_t length = header.bytes.size();
-  std::set<std::string> names;
-  uint32_t sum = 0;
-  for (size_t at = layout.first_field;; at += layout.field_size) {
-    if (at < length && h[at] == table::kFieldTerminator) break;
-    if (facts.fields.size() == layout.max_fields || at + layout.field_size > length) {
-      problems.Add(ProblemKind::kTableHeader, -1,
-                   "no field terminator after " + std::to_string(facts.fields.size()) + " fields");
-      return sum;
-    }
-    ReadField(h + at, layout, static_cast<int>(sum + 1), facts, names, problems);
-    sum += h[at + layout.field_length];
-  }
-  if (facts.fields.empty()) problems.Add(ProblemKind::kTableHeader, -1, "no fields");
-  return sum;
-}
-
-// The version byte names the layout exactly, with the memo mark only when a
-// memo field exists.
-void CheckVersion(const TableFacts& facts, ProblemList& problems) {
-  bool memo = false;
-  for (const TableField& f : facts.fields) memo = memo || f.type == 'M';
-  const uint8_t wanted =
-      facts.layout == kLayoutDbase2
-          ? table::kKindDbase2
-          : static_cast<uint8_t>(table::kKindDbase3 | (memo ? table::kVersionMemoBit : 0));
-  if (facts.version != wanted) {
-    problems.Add(ProblemKind::kTableHeader, -1,
-                 "version byte " + Hex(facts.version) + " where " + Hex(wanted) + " belongs");
+  int offset = 1;
+  for (size_t at = layout.first_field;
+       at + layout.field_size <= header.bytes.size() && h[at] != table::kFieldTerminator &&
+       facts.fields.size() < layout.max_fields;
+       at += layout.field_size) {
+    TableField field;
+    const auto* name = reinterpret_cast<const char*>(h + at);
+    field.name.assign(name, strnlen(name, table::kFieldNameSize));
+    field.type = static_cast<char>(h[at + table::kFieldTypeOffset]);
+    field.length = h[at + layout.field_length];
+    field.decimals = h[at + layout.field_decimals];
+    field.offset = offset;
+    offset += field.length;
+    facts.fields.push_back(std::move(field));
   }
 }
 
@@ -171,8 +93,7 @@ void ProblemList::Add(ProblemKind kind, int64_t record, std::string message) {
   report_.problems.push_back(Problem{kind, -1, -1, record, std::move(message)});
 }
 
-Status ReadTableHeader(const ReadOnlyFile& file, TableHeader& header, TableFacts& facts,
-                       ProblemList& problems) {
+Status ReadTableHeader(const ReadOnlyFile& file, TableHeader& header, TableFacts& facts) {
   uint8_t version = 0;
   if (Status s = ReadExactly(file, 0, &version, 1); s != kOk) return s;
   uint8_t kind = 0;
@@ -183,39 +104,19 @@ Status ReadTableHeader(const ReadOnlyFile& file, TableHeader& header, TableFacts
   header.layout = &layout;
   facts.layout = kind == table::kKindDbase2 ? kLayoutDbase2 : kLayoutDbase3;
   facts.version = version;
+  facts.kind = kind == table::kKindDbase2 ? "dBASE II" : "dBASE III";
   facts.header_length = length;
-  if (length <= table::kDb3FirstField || length > layout.max_header_length) {
-    problems.Add(ProblemKind::kTableHeader, -1,
-                 "header length " + std::to_string(length) + " outside 33.." +
-                     std::to_string(layout.max_header_length));
-    return kOk;
-  }
+  if (length <= table::kDb3FirstField || length > layout.max_header_length) return kOk;
   header.bytes.assign(length, 0);
   if (Status s = ReadExactly(file, 0, header.bytes.data(), length); s != kOk) {
-    if (s != kNotATable) return s;
-    problems.Add(ProblemKind::kTableHeader, -1, "the file ends inside the header");
-    return kOk;
+    header.bytes.clear();
+    return s == kNotATable ? kOk : s;
   }
   const uint8_t* h = header.bytes.data();
   facts.record_length = table::HeaderRecordLength(h, layout);
   facts.record_count = table::HeaderRecordCount(h, layout);
-  const bool clean_so_far = problems.empty();
-  const uint32_t sum = ReadFields(header, facts, problems);
-  if (facts.record_length > layout.max_record_length) {
-    problems.Add(ProblemKind::kTableHeader, -1,
-                 "record length " + std::to_string(facts.record_length) + " above " +
-                     std::to_string(layout.max_record_length));
-  } else if (sum + 1 != facts.record_length) {
-    problems.Add(ProblemKind::kTableHeader, -1,
-                 "record length " + std::to_string(facts.record_length) +
-                     " where the fields take " + std::to_string(sum + 1));
-  }
+  ReadFields(header, facts);
   header.accepted = table::AcceptHeader(h, length, layout) == kOk;
-  if (!header.accepted && clean_so_far && problems.empty()) {
-    problems.Add(ProblemKind::kTableHeader, -1, "a header the library does not accept");
-  }
-  CheckVersion(facts, problems);
-  ReadDate(h, layout, facts, problems);
   return kOk;
 }
 
@@ -254,12 +155,11 @@ Status LoadAcceptedTable(const std::string& name, TableHeader& header, TableFact
                          std::string& path) {
   ReadOnlyFile file;
   if (Status s = file.Open(name, FileKind::kTable); s != kOk) return s;
-  TableReport report;
-  ProblemList problems(report);
-  if (Status s = ReadTableHeader(file, header, report.facts, problems); s != kOk) return s;
+  TableFacts read;
+  if (Status s = ReadTableHeader(file, header, read); s != kOk) return s;
   if (!header.accepted) return kNotATable;
-  if (Status s = MeasureRecords(file, report.facts); s != kOk) return s;
-  facts = std::move(report.facts);
+  if (Status s = MeasureRecords(file, read); s != kOk) return s;
+  facts = std::move(read);
   path = file.path();
   return kOk;
 }

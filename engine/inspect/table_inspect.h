@@ -1,7 +1,8 @@
-// What the table check and the table repair share: the header read from a
-// table file's bytes and checked rule by rule, and the measure of the
-// records its length holds. CheckTable and RepairTable (orvane_inspect.h)
-// are table_check.cpp's and table_repair.cpp's.
+// What the table check, the table facts and the table repair share: the
+// list findings are gathered in, the header read from a table file's bytes
+// as the calls read it, and the measure of the records its length holds.
+// CheckTable and RepairTable (orvane_inspect.h) are table_check.cpp's and
+// table_repair.cpp's.
 #ifndef ORVANE_ENGINE_INSPECT_TABLE_INSPECT_H_
 #define ORVANE_ENGINE_INSPECT_TABLE_INSPECT_H_
 
@@ -33,12 +34,13 @@ struct TableHeader {
   bool accepted = false;  // the calls would open the table
 };
 
-// Reads and checks the header of `file`, filling `facts` (layout, version,
-// date, lengths, count, fields) and adding a kTableHeader problem for every
-// rule broken. kNotATable when the first byte names neither layout or the
-// file ends inside the header's fixed part; a DOS code when it cannot be read.
+// Reads the header of `file` as the calls read it, filling `facts` (layout,
+// version, lengths, count, fields) and `header` (its bytes, and whether the
+// calls accept it). kNotATable when the first byte names neither layout or
+// the file ends inside the header's fixed part; a DOS code when it cannot
+// be read.
 [[nodiscard]] Status ReadTableHeader(const ReadOnlyFile& file, TableHeader& header,
-                                     TableFacts& facts, ProblemList& problems);
+                                     TableFacts& facts);
 
 // Fills facts.file_size, whole_records, partial_bytes, trailing_bytes and
 // end_mark from the file's length, the first byte of each record past the

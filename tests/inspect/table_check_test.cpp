@@ -1,7 +1,9 @@
 // The table check and the table repair: a table of damaged table files, each
-// reported with the right kind of problem at the right record; clean files
-// from this library, from the byte builders and from independent writers
-// with no problem; and repairs that leave a table the check passes.
+// reported with the right kind of problem at the right record, and of files
+// readers read that strict dBASE III rules forbid, each with its note; memo
+// pointers against the memo file; clean files from this library, from the
+// byte builders and from independent writers with no finding; and repairs
+// that leave a table the check passes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,13 +98,13 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
        [](Bytes& b) { b.resize(b.size() - 11), b.push_back(0x1A); }},
       {"a cut-short record without end mark", ProblemKind::kCutShortRecord, 3,
        [](Bytes& b) { b.resize(b.size() - 11); }},
-      {"a missing end mark", ProblemKind::kEndMark, -1, [](Bytes& b) { b.pop_back(); }},
-      {"padding after the end mark", ProblemKind::kEndMark, -1,
+      {"a missing end mark (a note)", ProblemKind::kEndMark, -1, [](Bytes& b) { b.pop_back(); }},
+      {"padding after the end mark (a note)", ProblemKind::kTrailingBytes, -1,
        [](Bytes& b) { b.resize(b.size() + 80, 0); }},
       {"letters in an N field", ProblemKind::kFieldBytes, 2, [&](Bytes& b) { b[at(2, 14)] = 'x'; }},
       {"two points in an N field", ProblemKind::kFieldBytes, 1,
        [&](Bytes& b) { b[at(1, 12)] = '.'; }},
-      {"an invalid date", ProblemKind::kFieldBytes, 1,
+      {"a day no calendar has", ProblemKind::kFieldBytes, 1,
        [&](Bytes& b) { b[at(1, 24)] = '1', b[at(1, 25)] = '3'; }},
       {"half a date", ProblemKind::kFieldBytes, 2,
        [&](Bytes& b) { std::memset(b.data() + at(2, 24), ' ', 4); }},
@@ -110,21 +112,47 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
        [&](Bytes& b) { b[at(3, 19)] = 'X'; }},
       {"a deletion flag that is none", ProblemKind::kDeletionFlag, 2,
        [&](Bytes& b) { b[at(2, 0)] = '#'; }},
-      {"a field name in lower case", ProblemKind::kTableHeader, -1, [](Bytes& b) { b[32] = 'n'; }},
-      {"two fields of one name", ProblemKind::kTableHeader, -1,
-       [](Bytes& b) { std::memcpy(b.data() + 64, "NAME\0\0", 6); }},
-      {"decimals in a character field", ProblemKind::kTableHeader, -1,
-       [](Bytes& b) { b[32 + 17] = 2; }},
-      {"a date field of length 9 (record length kept)", ProblemKind::kTableHeader, -1,
-       [](Bytes& b) { b[32 + 3 * 32 + 16] = 9, b[32 + 16] = 9; }},
-      {"the memo mark without a memo field", ProblemKind::kTableHeader, -1,
-       [](Bytes& b) { b[0] = 0x83; }},
-      {"a last-update month 13", ProblemKind::kTableHeader, -1, [](Bytes& b) { b[2] = 13; }},
-      {"a record length the fields do not make", ProblemKind::kTableHeader, -1,
-       [](Bytes& b) { PutU16(b, 10, 29); }},
-      {"no terminator", ProblemKind::kTableHeader, -1, [](Bytes& b) { b[kHeader - 1] = ' '; }},
+      {"a field of a type no kind defines", ProblemKind::kFieldType, -1,
+       [](Bytes& b) { b[32 + 11] = 'X'; }},
+      {"two fields of one name", ProblemKind::kFieldName, -1,
+       [](Bytes& b) { std::memcpy(b.data() + 64, "name\0\0", 6); }},
       {"a header length past the file", ProblemKind::kTableHeader, -1,
        [](Bytes& b) { PutU16(b, 8, 4000); }},
+      {"a record length shorter than the fields", ProblemKind::kTableHeader, -1,
+       [](Bytes& b) { PutU16(b, 10, 20); }},
+      {"a character field's high length byte past the record", ProblemKind::kTableHeader, -1,
+       [](Bytes& b) { b[32 + 17] = 2; }},
+      {"a field list that runs into the records", ProblemKind::kTableHeader, -1,
+       [](Bytes& b) { b[kHeader - 1] = ' '; }},
+      {"an exponent and letters in an N field", ProblemKind::kFieldBytes, 1,
+       [&](Bytes& b) { std::memcpy(b.data() + at(1, 11), "1.2E+0x1", 8); }},
+      {"a logical in a date-time field of a Visual FoxPro table", ProblemKind::kFieldBytes, 1,
+       [&](Bytes& b) { b[0] = 0x30, b[32 + 3 * 32 + 11] = 'T'; }},
+      // Notes: what strict dBASE III rules forbid and readers read.
+      {"a field name in lower case", ProblemKind::kNameCase, -1, [](Bytes& b) { b[32] = 'n'; }},
+      {"a field name that starts with a digit", ProblemKind::kNameForm, -1,
+       [](Bytes& b) { b[32] = '1'; }},
+      {"more decimals than an N field has room for", ProblemKind::kFieldShape, -1,
+       [](Bytes& b) { b[32 + 32 + 17] = 7; }},
+      {"an F field in a dBASE III table", ProblemKind::kTypeForKind, -1,
+       [](Bytes& b) { b[32 + 32 + 11] = 'F'; }},
+      {"the memo mark without a memo field", ProblemKind::kMemoMark, -1,
+       [](Bytes& b) { b[0] = 0x83; }},
+      {"a last-update month 13", ProblemKind::kLastUpdate, -1, [](Bytes& b) { b[2] = 13; }},
+      {"a field list ended by 0x0A", ProblemKind::kFieldListEnd, -1,
+       [](Bytes& b) { b[kHeader - 1] = 0x0A; }},
+      {"a field list ended by the header's length", ProblemKind::kFieldListEnd, -1,
+       [](Bytes& b) { b.erase(b.begin() + kHeader - 1), PutU16(b, 8, kHeader - 1); }},
+      {"a number in exponent form", ProblemKind::kNumberForm, 2,
+       [&](Bytes& b) { std::memcpy(b.data() + at(2, 11), "-9.9E+01", 8); }},
+      {"a number with a decimal comma", ProblemKind::kNumberForm, 1,
+       [&](Bytes& b) { b[at(1, 16)] = ','; }},
+      {"a date of zeros", ProblemKind::kDateZeros, 3,
+       [&](Bytes& b) { std::memset(b.data() + at(3, 20), '0', 8); }},
+      {"bytes after the end mark", ProblemKind::kTrailingBytes, -1,
+       [](Bytes& b) { b.insert(b.end(), 40, 0x1A); }},
+      {"a block's padding after the end mark", ProblemKind::kTrailingBytes, -1,
+       [](Bytes& b) { b.insert(b.end(), kRecordLength - 1, '\0'); }},
   };
   const Bytes good = Dbase3File(kFields, kRecords);
   for (const Case& c : cases) {
@@ -137,22 +165,120 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
     ASSERT_NE(found, r.problems.end()) << c.what << "\n" << Describe(r);
     EXPECT_EQ(found->record, c.record) << c.what;
     EXPECT_FALSE(found->message.empty()) << c.what;
+    if (FindingOf(c.kind) == Finding::kProblem) continue;
+    for (const Problem& p : r.problems) {
+      EXPECT_EQ(FindingOf(p.kind), Finding::kNote) << c.what << "\n" << Describe(r);
+    }
   }
+}
+
+TEST_F(TableCheckTest, EachFindingKindIsAProblemOrANote) {
+  const ProblemKind notes[] = {
+      ProblemKind::kEndMark,      ProblemKind::kNameCase,      ProblemKind::kNameForm,
+      ProblemKind::kFieldShape,   ProblemKind::kTypeForKind,   ProblemKind::kMemoMark,
+      ProblemKind::kNoFields,     ProblemKind::kFieldListEnd,  ProblemKind::kHeaderPadding,
+      ProblemKind::kRecordPadding, ProblemKind::kLastUpdate,   ProblemKind::kNumberForm,
+      ProblemKind::kDateZeros,    ProblemKind::kTrailingBytes};
+  for (int k = 0; k < kProblemKindCount; ++k) {
+    const auto kind = static_cast<ProblemKind>(k);
+    const bool note = std::find(std::begin(notes), std::end(notes), kind) != std::end(notes);
+    EXPECT_EQ(FindingOf(kind), note ? Finding::kNote : Finding::kProblem) << ProblemKindName(kind);
+  }
+  EXPECT_STREQ(FindingName(Finding::kNote), "note");
+  EXPECT_STREQ(FindingName(Finding::kProblem), "problem");
+}
+
+TEST_F(TableCheckTest, TablesWithoutFieldsOrLongerThanTheirFieldsAreNotedOnly) {
+  WriteFile("E.DBF", Dbase3File({}, {" ", " "}));
+  TableReport r = Check("E.DBF");
+  ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
+  EXPECT_EQ(r.problems[0].kind, ProblemKind::kNoFields);
+  EXPECT_EQ(r.facts.whole_records, 2u);
+  WriteFile("L.DBF", Dbase3File(kFields, kRecords, 0x03, 9057));
+  r = Check("L.DBF");
+  ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
+  EXPECT_EQ(r.problems[0].kind, ProblemKind::kHeaderPadding);
+  EXPECT_EQ(r.facts.deleted, 1u);
+  // Records a byte longer than their fields, as the record length says.
+  std::vector<std::string> padded = kRecords;
+  for (std::string& record : padded) record += '#';
+  Bytes file = Dbase3File(kFields, padded);
+  PutU16(file, 10, kRecordLength + 1);
+  WriteFile("P.DBF", file);
+  r = Check("P.DBF");
+  ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
+  EXPECT_EQ(r.problems[0].kind, ProblemKind::kRecordPadding);
+}
+
+// A dBASE III memo file: the header block, then one block per text, each
+// ended by 0x1A.
+Bytes DbtFile(const std::vector<std::string>& texts) {
+  Bytes file(512, 0);
+  PutU32(file, 0, static_cast<uint32_t>(texts.size() + 1));
+  for (const std::string& text : texts) {
+    Bytes block(512, 0);
+    std::copy(text.begin(), text.end(), block.begin());
+    block[text.size()] = 0x1A;
+    file.insert(file.end(), block.begin(), block.end());
+  }
+  return file;
+}
+
+TEST_F(TableCheckTest, MemoPointersAreCheckedAgainstTheMemoFile) {
+  const std::vector<RawField> fields = {{"NAME", 'C', 4}, {"NOTES", 'M', 10}};
+  auto row = [](const char* name, const char* block) {
+    std::string pointer(10, ' ');
+    pointer.replace(10 - std::strlen(block), std::strlen(block), block);
+    return std::string(" ") + name + pointer;
+  };
+  const std::vector<std::string> records = {row("ANNE", "1"), row("BOB ", "2"), row("CARL", "")};
+  WriteFile("M.DBF", Dbase3File(fields, records, 0x83));
+  WriteFile("M.DBT", DbtFile({"first", "second"}));
+  TableReport r = Check("M.DBF");
+  EXPECT_TRUE(r.problems.empty()) << Describe(r);
+
+  WriteFile("M.DBT", DbtFile({"first"}));  // the second block is gone
+  r = Check("M.DBF");
+  ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
+  EXPECT_EQ(r.problems[0].kind, ProblemKind::kMemoPointer);
+  EXPECT_EQ(r.problems[0].record, 2);
+
+  Bytes bad = Dbase3File(fields, records, 0x83);
+  std::memcpy(bad.data() + 32 + 64 + 1 + 15 + 5, "12x4567890", 10);
+  WriteFile("M.DBF", bad);
+  r = Check("M.DBF");
+  ASSERT_FALSE(r.problems.empty());
+  EXPECT_EQ(r.problems[0].kind, ProblemKind::kFieldBytes) << Describe(r);
+  EXPECT_EQ(r.problems[0].record, 2);
+
+  ASSERT_EQ(std::remove("M.DBT"), 0);
+  WriteFile("M.DBF", Dbase3File(fields, records, 0x83));
+  r = Check("M.DBF");
+  ASSERT_EQ(r.problems.size(), 1u) << Describe(r);
+  EXPECT_EQ(r.problems[0].kind, ProblemKind::kMemoFileMissing);
+  EXPECT_EQ(r.problems[0].record, 1);
+  // Memo fields that point nowhere lose nothing without their file.
+  WriteFile("M.DBF", Dbase3File(fields, {row("ANNE", ""), row("BOB ", "0")}, 0x83));
+  r = Check("M.DBF");
+  EXPECT_TRUE(r.problems.empty()) << Describe(r);
 }
 
 TEST_F(TableCheckTest, RefusedHeaderStopsBeforeTheRecords) {
   Bytes file = Dbase3File(kFields, kRecords);
-  PutU16(file, 10, 4097);
+  PutU16(file, 10, 12);
   file[kHeader + 14] = 'x';
   WriteFile("R.DBF", file);
-  const TableReport r = Check("R.DBF");
-  ASSERT_FALSE(r.problems.empty());
-  for (const Problem& p : r.problems) EXPECT_EQ(p.kind, ProblemKind::kTableHeader) << p.message;
-  EXPECT_EQ(r.facts.whole_records, 0u);
+  for (const Bytes& bytes : {file, Bytes{0x30, 0, 0}, Bytes{0x03, 88, 3}}) {
+    WriteFile("R.DBF", bytes);
+    const TableReport r = Check("R.DBF");
+    ASSERT_EQ(r.problems.size(), 1u) << bytes.size() << "\n" << Describe(r);
+    EXPECT_EQ(r.problems[0].kind, ProblemKind::kTableHeader) << r.problems[0].message;
+    EXPECT_EQ(r.facts.whole_records, 0u);
+  }
 }
 
 TEST_F(TableCheckTest, FilesThatAreNoTableAreRefused) {
-  for (const Bytes& bytes : {Bytes{}, Bytes{0x30, 0, 0}, Bytes{0x03, 88, 3}, ToBytes("hello")}) {
+  for (const Bytes& bytes : {Bytes{}, Bytes{0x04, 0, 0}, ToBytes("hello")}) {
     WriteFile("N.DBF", bytes);
     TableReport r;
     EXPECT_EQ(CheckTable("N.DBF", r), kNotATable) << bytes.size();

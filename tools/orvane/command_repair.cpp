@@ -12,8 +12,10 @@
 #include "index_agreement.h"
 #include "index_builder.h"
 #include "name_resolution.h"
+#include "repair_scope.h"
 #include "report.h"
 #include "table_access.h"
+#include "table_walk.h"
 
 namespace orvane::tool {
 namespace {
@@ -63,6 +65,7 @@ int RepairTableFile(const RepairOptions& options, const std::string& path) {
     return ReportError(options.table,
                        "its header is damaged: repair mends counts and ends, not headers");
   }
+  if (!SayWhatRepairLeaves(options.table, f, !options.indexes.empty())) return kExitFailure;
   if (!TableNeedsRepair(f)) {
     std::printf("%s: record count and end are right (%llu records)\n", options.table.c_str(),
                 static_cast<unsigned long long>(f.record_count));
@@ -130,13 +133,27 @@ int RunRepair(const RepairOptions& options) {
   return kExitOk;
 }
 
+// Every table under a directory, each on its own, with no index named.
+int RepairDirectory(const RepairOptions& options) {
+  if (!options.indexes.empty()) {
+    return ReportUsage("indexes are named with one table, not with a directory");
+  }
+  const auto one = [&](const std::string& table) {
+    RepairOptions each = options;
+    each.table = table;
+    return RunRepair(each);
+  };
+  return ForEachTable(options.table, one, true, "with problems", "could not be repaired");
+}
+
 }  // namespace
 
 void AddRepairCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<RepairOptions>();
   CLI::App* command = app.add_subcommand(
       "repair", "Recover a table's records after a crash and rebuild its indexes");
-  command->add_option("TABLE", options->table, "The table (.DBF)")->required();
+  command->add_option("TABLE", options->table, "The table (.DBF), or a directory of tables")
+      ->required();
   command->add_option("INDEX", options->indexes, "Indexes of the table to rebuild (.NDX)");
   command->add_flag("--no-backup", options->no_backup,
                     "Do not copy changed files to FILE.bak first");
@@ -149,8 +166,13 @@ void AddRepairCommand(CLI::App& app, int& exit_status) {
       "reported and dropped, as is what follows the end mark or a record whose deletion\n"
       "flag is neither blank nor *; the backup keeps them. Changed files are written\n"
       "beside the old ones and put in their place, with their mode and owner, once\n"
-      "complete; a backup replaces an older one only once it is whole.");
-  command->callback([options, &exit_status] { exit_status = RunRepair(*options); });
+      "complete; a backup replaces an older one only once it is whole. FoxPro, Visual\n"
+      "FoxPro and dBASE IV tables get their record count and end mark mended, nothing\n"
+      "else. A directory: every *.dbf under it, in any letter case, one at a time, and a\n"
+      "total.");
+  command->callback([options, &exit_status] {
+    exit_status = IsDirectory(options->table) ? RepairDirectory(*options) : RunRepair(*options);
+  });
 }
 
 }  // namespace orvane::tool

@@ -1,6 +1,7 @@
-// Problem lines of `check`, as text or JSON.
+// Finding lines of `check`, as text or JSON.
 #include "problem_output.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -31,12 +32,24 @@ void PrintLine(const std::string& line) {
   std::fputc('\n', stdout);
 }
 
+void AddOnce(std::vector<std::string>& names, const char* name) {
+  if (std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+}
+
 }  // namespace
 
-void PrintProblems(const std::string& file, const std::vector<Problem>& problems, bool json) {
-  for (const Problem& p : problems) {
-    if (json) {
+FindingCount PrintFindings(const std::string& file, const std::vector<Problem>& findings,
+                           const FindingView& view) {
+  FindingCount count;
+  for (const Problem& p : findings) {
+    const bool note = FindingOf(p.kind) == Finding::kNote && !view.strict;
+    ++(note ? count.notes : count.problems);
+    AddOnce(note ? count.note_kinds : count.problem_kinds, ProblemKindName(p.kind));
+    if ((note && !view.notes) || !view.lines) continue;
+    const char* finding = FindingName(note ? Finding::kNote : Finding::kProblem);
+    if (view.json) {
       const nlohmann::ordered_json record = {{"file", file},
+                                             {"finding", finding},
                                              {"kind", ProblemKindName(p.kind)},
                                              {"block", Number(p.block)},
                                              {"entry", Number(p.entry)},
@@ -44,18 +57,20 @@ void PrintProblems(const std::string& file, const std::vector<Problem>& problems
                                              {"message", p.message}};
       PrintLine(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
     } else {
-      PrintLine(file + ": " + Location(p) + p.message + " [" + ProblemKindName(p.kind) + "]");
+      PrintLine(file + ": " + (note ? "note: " : "") + Location(p) + p.message + " [" +
+                ProblemKindName(p.kind) + "]");
     }
   }
+  return count;
 }
 
 void PrintNotListed(const std::string& file, uint64_t count, bool json) {
   if (count == 0) return;
-  const std::string message = std::to_string(count) + " more problems not listed";
+  const std::string message = std::to_string(count) + " more findings not listed";
   if (json) {
-    const nlohmann::ordered_json record = {{"file", file},      {"kind", "not-listed"},
-                                           {"block", nullptr},  {"entry", nullptr},
-                                           {"record", nullptr}, {"message", message}};
+    const nlohmann::ordered_json record = {
+        {"file", file},     {"finding", "problem"}, {"kind", "not-listed"}, {"block", nullptr},
+        {"entry", nullptr}, {"record", nullptr},    {"message", message}};
     PrintLine(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } else {
     PrintLine(file + ": " + message);
