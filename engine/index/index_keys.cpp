@@ -85,6 +85,24 @@ int CompareBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
   }
 }
 
+// The order of a packed decimal number as the 49 low bits of a number: the
+// sign above 48 bits of magnitude, a negative magnitude reversed.
+uint64_t PackedOrder(const uint8_t* packed) {
+  uint64_t magnitude = packed[0] & 0x7Fu;
+  for (int i = 1; i < kPackedSize; ++i) magnitude = magnitude << 8 | packed[i];
+  constexpr uint64_t kPositive = uint64_t{1} << 48;
+  return PackedIsNegative(packed) ? kPositive - 1 - magnitude : kPositive | magnitude;
+}
+
+// The order of a double as an unsigned number: negative values reversed
+// below the positive ones, as CompareDoubles orders their bytes.
+uint64_t DoubleOrder(const uint8_t* key) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | key[i];
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
 }  // namespace
 
 // The parse reads the text once from the start:
@@ -195,6 +213,14 @@ std::string TextFromKey(const KeyShape& shape, const uint8_t* key) {
 int CompareKeys(const KeyShape& shape, const uint8_t* search, uint8_t length, const uint8_t* entry) {
   if (!shape.numeric) return CompareBytes(search, entry, length);
   return shape.dbase3 ? CompareDoubles(search, entry) : ComparePacked(search, entry);
+}
+
+uint64_t KeyOrder(const KeyShape& shape, const uint8_t* key) {
+  if (shape.numeric) return shape.dbase3 ? DoubleOrder(key) : PackedOrder(key);
+  if (shape.key_length >= 8) return BigEndian64(key);
+  uint8_t first[8] = {};
+  std::memcpy(first, key, shape.key_length);
+  return BigEndian64(first);
 }
 
 }  // namespace orvane::index

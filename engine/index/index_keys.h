@@ -35,6 +35,12 @@ std::string TextFromKey(const KeyShape& shape, const uint8_t* key);
 // when the search key is less, 0 when equal, above 0 when greater.
 int CompareKeys(const KeyShape& shape, const uint8_t* search, uint8_t length, const uint8_t* entry);
 
+// A number whose order agrees with CompareKeys over a whole entry key: for a
+// numeric key it decides the order alone; for a character key it is the
+// first eight bytes (0 past the key), and equal numbers leave the bytes
+// after the eighth to decide.
+uint64_t KeyOrder(const KeyShape& shape, const uint8_t* key);
+
 // The packed decimal number of a text, and the text of W characters of a
 // packed decimal number.
 void PackDecimal(const std::string& text, uint8_t* packed);
