@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "engine/index/index_header.h"
@@ -39,67 +41,107 @@ using index::NodeFormat;
 
 // Blocks written at a time.
 constexpr size_t kBlocksPerWrite = 2048;
+// How many entries ahead of the one being written its key is fetched.
+constexpr size_t kAhead = 16;
 // The largest record number of the dBASE II layout's 16-bit field.
 constexpr uint32_t kMaxRecord2 = 0xFFFF;
 
-// The entries' key bytes, side by side, and their records.
+// Copies a key of `length` bytes eight at a time, the last eight
+// overlapping: a plain copy of a length known only at run time costs more
+// than the key itself.
+void CopyKey(uint8_t* to, const uint8_t* from, size_t length) {
+  if (length < 8) {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+    return;
+  }
+  for (size_t i = 0; i + 8 < length; i += 8) std::memcpy(to + i, from + i, 8);
+  std::memcpy(to + length - 8, from + length - 8, 8);
+}
+
+// The entries' key bytes, side by side, in the order given.
 struct Entries {
   index::KeyShape shape;
   std::vector<uint8_t> keys;  // key_length bytes per entry
-  std::vector<uint32_t> records;
   const uint8_t* key(uint32_t i) const { return keys.data() + size_t{shape.key_length} * i; }
 };
 
-// One entry to sort: its order number and where it was given.
+// One entry to sort: its order number, where it was given and its record.
 struct Sortable {
   uint64_t order;
   uint32_t at;
+  uint32_t record;
 };
 
-Status MakeEntries(const IndexDefinition& d, const std::vector<IndexKey>& given, Entries& out) {
+Status MakeEntries(const IndexDefinition& d, const std::vector<IndexKey>& given, Entries& out,
+                   std::vector<Sortable>& items) {
   const bool dbase3 = d.layout == kLayoutDbase3;
   const index::NewKey key = index::NewKeyOf(dbase3, d.numeric, d.key_length);
   out.shape = index::KeyShape{dbase3, d.numeric, key.key_length, key.key_type};
   out.keys.resize(size_t{key.key_length} * given.size());
-  out.records.resize(given.size());
+  items.resize(given.size());
   uint8_t bytes[index::kMaxKeyLength];
   for (size_t i = 0; i < given.size(); ++i) {
     const IndexKey& k = given[i];
     if (!d.numeric && k.key.size() != key.key_length) return kBadKeyLength;
     if (!dbase3 && k.record > kMaxRecord2) return kRecordOutOfRange;
     (void)index::KeyFromText(out.shape, k.key, bytes);
-    std::memcpy(out.keys.data() + size_t{key.key_length} * i, bytes, key.key_length);
-    out.records[i] = k.record;
+    CopyKey(out.keys.data() + size_t{key.key_length} * i, bytes, key.key_length);
+    items[i] = {index::KeyOrder(out.shape, bytes), static_cast<uint32_t>(i), k.record};
   }
   return kOk;
 }
 
-// The entries' positions in index order; a unique index keeps the first of
-// each run of equal keys.
-std::vector<uint32_t> SortEntries(const Entries& e, bool unique, uint64_t& left_out) {
-  std::vector<Sortable> items(e.records.size());
-  for (uint32_t i = 0; i < items.size(); ++i) items[i] = {index::KeyOrder(e.shape, e.key(i)), i};
-  // Past the first eight bytes of a character key, the rest decides.
+// Sorts by order number, keeping the order given among equal numbers: a
+// stable counting pass per byte, least significant first, skipping the
+// bytes in which all numbers agree. The passes' counts come from one read.
+void RadixSort(std::vector<Sortable>& items) {
+  constexpr int kDigits = 8;
+  std::vector<std::array<size_t, 256>> counts(kDigits);
+  for (const Sortable& item : items) {
+    for (int d = 0; d < kDigits; ++d) ++counts[d][(item.order >> (8 * d)) & 0xFF];
+  }
+  std::vector<Sortable> other(items.size());
+  for (int d = 0; d < kDigits; ++d) {
+    const int shift = 8 * d;
+    if (items.empty() || counts[d][(items[0].order >> shift) & 0xFF] == items.size()) continue;
+    size_t at = 0;
+    for (size_t& count : counts[d]) at += std::exchange(count, at);
+    for (const Sortable& item : items) other[counts[d][(item.order >> shift) & 0xFF]++] = item;
+    items.swap(other);
+  }
+}
+
+// Puts the entries in index order; a unique index keeps the first of each
+// run of equal keys.
+void SortEntries(const Entries& e, bool unique, std::vector<Sortable>& items, uint64_t& left_out) {
+  RadixSort(items);
+  // Past the first eight bytes of a character key, the rest decides among
+  // equal order numbers, then the order given.
   const uint32_t rest = e.shape.numeric || e.shape.key_length <= 8 ? 0 : e.shape.key_length - 8u;
   auto compare_rest = [&](const Sortable& a, const Sortable& b) {
     return rest == 0 ? 0 : std::memcmp(e.key(a.at) + 8, e.key(b.at) + 8, rest);
   };
-  std::sort(items.begin(), items.end(), [&](const Sortable& a, const Sortable& b) {
-    if (a.order != b.order) return a.order < b.order;
-    const int order = compare_rest(a, b);
-    return order != 0 ? order < 0 : a.at < b.at;
-  });
-  std::vector<uint32_t> sorted;
-  sorted.reserve(items.size());
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (unique && i > 0 && items[i].order == items[i - 1].order &&
-        compare_rest(items[i], items[i - 1]) == 0) {
-      ++left_out;
-      continue;
-    }
-    sorted.push_back(items[i].at);
+  for (size_t first = 0, end = 0; rest != 0 && first < items.size(); first = end) {
+    for (end = first + 1; end < items.size() && items[end].order == items[first].order;) ++end;
+    if (end - first < 2) continue;
+    std::sort(items.begin() + static_cast<std::ptrdiff_t>(first),
+              items.begin() + static_cast<std::ptrdiff_t>(end),
+              [&](const Sortable& a, const Sortable& b) {
+                const int order = compare_rest(a, b);
+                return order != 0 ? order < 0 : a.at < b.at;
+              });
   }
-  return sorted;
+  if (!unique) return;
+  size_t kept = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (kept > 0 && items[i].order == items[kept - 1].order &&
+        compare_rest(items[i], items[kept - 1]) == 0) {
+      ++left_out;
+    } else {
+      items[kept++] = items[i];
+    }
+  }
+  items.resize(kept);
 }
 
 // The tree's shape: nodes per level, leaves first.
@@ -162,7 +204,7 @@ class BlockWriter {
 // Writes the tree's nodes after the header.
 class TreeWriter {
  public:
-  TreeWriter(BlockWriter& out, const Entries& e, const std::vector<uint32_t>& sorted,
+  TreeWriter(BlockWriter& out, const Entries& e, const std::vector<Sortable>& sorted,
              const NodeFormat& format)
       : out_(out), e_(e), sorted_(sorted), f_(format) {}
 
@@ -179,10 +221,10 @@ class TreeWriter {
   }
 
  private:
-  void Put(Node& node, uint32_t i, uint16_t child, uint32_t entry) {
+  void Put(Node& node, uint32_t i, uint16_t child, const Sortable& entry) {
     node.set_child(i, child);
-    node.set_record(i, e_.records[entry]);
-    std::memcpy(node.key(i), e_.key(entry), f_.key_length);
+    node.set_record(i, entry.record);
+    CopyKey(node.key(i), e_.key(entry.at), f_.key_length);
   }
 
   Status Leaves(uint32_t leaves) {
@@ -193,9 +235,13 @@ class TreeWriter {
       if (Status s = out_.Next(block); s != kOk) return s;
       Node node(block, f_);
       const auto count = static_cast<uint8_t>(std::min<size_t>(f_.capacity, sorted_.size() - next));
-      for (uint32_t i = 0; i < count; ++i) Put(node, i, 0, sorted_[next++]);
+      for (uint32_t i = 0; i < count; ++i, ++next) {
+        // The keys lie in the order given: fetch ahead of their turn.
+        if (next + kAhead < sorted_.size()) __builtin_prefetch(e_.key(sorted_[next + kAhead].at));
+        Put(node, i, 0, sorted_[next]);
+      }
       node.set_count(count);
-      last_[n] = count > 0 ? sorted_[next - 1] : 0;
+      last_[n] = count > 0 ? static_cast<uint32_t>(next - 1) : 0;
     }
     return kOk;
   }
@@ -210,7 +256,7 @@ class TreeWriter {
       Node node(block, f_);
       const uint32_t count = ChildrenOf(n, nodes, children, fan) - 1;
       for (uint32_t i = 0; i < count; ++i, ++child) {
-        Put(node, i, static_cast<uint16_t>(first_child + child), last_[child]);
+        Put(node, i, static_cast<uint16_t>(first_child + child), sorted_[last_[child]]);
       }
       node.set_child(count, static_cast<uint16_t>(first_child + child));
       node.set_count(static_cast<uint8_t>(count));
@@ -222,13 +268,15 @@ class TreeWriter {
 
   BlockWriter& out_;
   const Entries& e_;
-  const std::vector<uint32_t>& sorted_;
+  const std::vector<Sortable>& sorted_;
   const NodeFormat f_;
-  std::vector<uint32_t> last_;  // the last entry of each node's subtree at the level written last
+  // The place in sorted_ of the last entry of each node's subtree at the
+  // level written last.
+  std::vector<uint32_t> last_;
 };
 
 Status WriteFile(int fd, const IndexDefinition& d, const Entries& e,
-                 const std::vector<uint32_t>& sorted, const Shape& shape) {
+                 const std::vector<Sortable>& sorted, const Shape& shape) {
   const bool dbase3 = e.shape.dbase3;
   const uint16_t entry_size =
       dbase3 ? index::EntrySize3(e.shape.key_length) : index::EntrySize2(e.shape.key_length);
@@ -267,9 +315,10 @@ Status BuildIndexFile(const std::string& path, const IndexDefinition& definition
   // Entries are numbered in 32 bits; far fewer fill every block there is.
   if (keys.size() > UINT32_MAX) return kIndexFull;
   Entries entries;
-  if (Status s = MakeEntries(definition, keys, entries); s != kOk) return s;
+  std::vector<Sortable> sorted;
+  if (Status s = MakeEntries(definition, keys, entries, sorted); s != kOk) return s;
   uint64_t left_out = 0;
-  const std::vector<uint32_t> sorted = SortEntries(entries, definition.unique, left_out);
+  SortEntries(entries, definition.unique, sorted, left_out);
   const Shape shape = PlanShape(sorted.size(), Capacity(entries.shape));
   if (shape.blocks > index::kBlockLimit) return kIndexFull;
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
