@@ -410,6 +410,9 @@ class Expression {
  public:
   // Compiles over the fields of `table`, or over no table when it is null.
   static Result<Expression> Compile(const std::string& text, const Table* table = nullptr);
+  // Compiles over a description of fields (orvane_compile.h's CompileOver):
+  // a TableReader's fields, so that expressions work over every table kind.
+  static Result<Expression> Compile(const std::string& text, const std::vector<Field>& fields);
 
   char type() const { return type_; }
   const std::string& code() const { return code_; }

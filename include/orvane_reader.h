@@ -71,6 +71,12 @@ enum class CodePageSource : uint8_t {
 // "language driver", "content", "default").
 const char* CodePageSourceName(CodePageSource source);
 
+// The iconv name for what a person or a .cpg file calls a code page: any
+// name iconv knows, bare numbers ("1252" -> "CP1252", "65001" -> "UTF-8"),
+// and the forms map software writes in .cpg files ("ANSI 1251", "88591",
+// "OEM", "UTF8"). "" when it names none.
+std::string CodePageName(std::string_view name);
+
 // How to open a table for reading.
 struct ReadOptions {
   // The code page of the table's text: any name iconv knows ("cp1252",

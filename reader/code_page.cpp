@@ -168,6 +168,17 @@ std::shared_ptr<const std::array<std::string, 256>> ByteTable(const std::string&
 
 }  // namespace
 
+}  // namespace orvane::reader
+
+namespace orvane {
+
+using reader::Alias;
+using reader::IconvKnows;
+using reader::kAliases;
+using reader::NumberedPage;
+using reader::Squeezed;
+using reader::Trimmed;
+
 std::string CodePageName(std::string_view name) {
   const std::string written(Trimmed(name));
   if (written.empty()) return "";
@@ -180,9 +191,15 @@ std::string CodePageName(std::string_view name) {
   }
   if (written.find('/') != std::string::npos) return "";  // iconv's //TRANSLIT and the like
   std::string upper;
-  for (const char c : written) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char c : written) {
+    upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
   return IconvKnows(upper) ? upper : "";
 }
+
+}  // namespace orvane
+
+namespace orvane::reader {
 
 void TextEvidence::Add(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());

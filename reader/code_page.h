@@ -16,12 +16,6 @@
 
 namespace orvane::reader {
 
-// The iconv name for what a person or a .cpg file calls a code page: any
-// name iconv knows, bare numbers ("1252" -> "CP1252", "65001" -> "UTF-8"),
-// and the forms map software writes in .cpg files ("ANSI 1251", "88591",
-// "OEM", "UTF8"). "" when it names none.
-std::string CodePageName(std::string_view name);
-
 // What the table's text shows: whether it has bytes above 0x7F, and whether
 // it is valid UTF-8 with at least one multi-byte sequence.
 struct TextEvidence {

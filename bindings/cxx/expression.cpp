@@ -1,6 +1,7 @@
-// Expression: compiling an expression through CompEXP and evaluating the
-// compiled program through EvalEXP.
+// Expression: compiling an expression through CompEXP (or over a description
+// of fields) and evaluating the compiled program through EvalEXP.
 #include "orvane.hpp"
+#include "orvane_compile.h"
 
 namespace orvane {
 
@@ -9,6 +10,13 @@ Result<Expression> Expression::Compile(const std::string& text, const Table* tab
   const int16_t handle = table == nullptr ? int16_t{0} : table->handle();
   std::string code, type;
   CompEXP(handle, status, text, code, type);
+  if (status != kOk) return StatusValue(status);
+  return Expression(text, std::move(code), type.empty() ? 'O' : type[0]);
+}
+
+Result<Expression> Expression::Compile(const std::string& text, const std::vector<Field>& fields) {
+  std::string code, type;
+  const Status status = CompileOver(text, fields, code, type);
   if (status != kOk) return StatusValue(status);
   return Expression(text, std::move(code), type.empty() ? 'O' : type[0]);
 }

@@ -35,9 +35,9 @@ constexpr double kOmittedArgument = -1.0;
 
 class Compiler {
  public:
-  Compiler(std::string_view text, const table::TableControlBlock* table, host::WorkArea& area,
+  Compiler(std::string_view text, const FieldSource* fields, host::WorkArea& area,
            std::string& out)
-      : tokens_(text, table), area_(area), out_(out) {}
+      : tokens_(text, fields), area_(area), out_(out) {}
 
   Status Run(char& type);
 
@@ -502,7 +502,7 @@ void Compiler::EmitText(std::string_view literal) {
 // N and M fields are read as numbers, D fields as characters, others by
 // their letter.
 void Compiler::EmitField(const Token& token) {
-  const table::FieldInfo& field = token.field;
+  const FieldRef& field = token.field;
   const bool numeric = field.type == 'N' || field.type == 'M';
   uint8_t operands[3];
   core::StoreU16(operands, field.position);
@@ -538,9 +538,9 @@ void Compiler::PatchJump(size_t after) {
 
 }  // namespace
 
-Status Compile(std::string_view text, const table::TableControlBlock* table, host::WorkArea& area,
+Status Compile(std::string_view text, const FieldSource* fields, host::WorkArea& area,
                std::string& compiled, char& type) {
-  Compiler compiler(text, table, area, compiled);
+  Compiler compiler(text, fields, area, compiled);
   return compiler.Run(type);
 }
 

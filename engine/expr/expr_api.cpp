@@ -6,6 +6,7 @@
 #include "engine/core/frame.h"
 #include "engine/expr/compiler.h"
 #include "engine/expr/evaluator.h"
+#include "engine/expr/work_area_lease.h"
 #include "engine/host/host_services.h"
 #include "engine/table/table_control_block.h"
 #include "orvane.h"
@@ -13,24 +14,21 @@
 namespace orvane {
 namespace {
 
-// Gives the compiler's work area back however the call ends.
-class WorkAreaLease {
+using expr::WorkAreaLease;
+
+// An open table's fields, found in its header copy by the engine's name rule.
+class TableFields : public expr::FieldSource {
  public:
-  WorkAreaLease() : obtained_(host::Host().AllocWorkArea(area_, expr::kWorkAreaWords)) {
-    if (obtained_ && (area_.words == nullptr || area_.word_count < expr::kWorkAreaWords)) {
-      host::Host().FreeWorkArea(area_);
-      obtained_ = false;
-    }
+  explicit TableFields(const table::TableControlBlock& table) : table_(table) {}
+  bool Find(std::string_view name, expr::FieldRef& field) const override {
+    table::FieldInfo info;
+    if (!table::FindFieldNamed(table_, name.data(), name.size(), info)) return false;
+    field = {info.type, info.position, info.length};
+    return true;
   }
-  ~WorkAreaLease() {
-    if (obtained_) host::Host().FreeWorkArea(area_);
-  }
-  bool obtained() const { return obtained_; }
-  host::WorkArea& area() { return area_; }
 
  private:
-  host::WorkArea area_;
-  bool obtained_;
+  const table::TableControlBlock& table_;
 };
 
 // The open table whose fields an expression may name; kOk with no table
@@ -65,8 +63,10 @@ void CompEXP(const int16_t& handle, int16_t& status, const std::string& expressi
     std::unique_ptr<std::string> copy;
     const std::string_view text = Unaliased(expression, compiled, copy);
     char type = 0;
+    std::optional<TableFields> fields;
+    if (table) fields.emplace(*table);
     const Status result =
-        expr::Compile(text, table ? &*table : nullptr, lease.area(), compiled, type);
+        expr::Compile(text, fields ? &*fields : nullptr, lease.area(), compiled, type);
     if (&resultType != &compiled) {
       if (resultType.size() != 1) host::Host().SizeString(resultType, 1);
       resultType[0] = type;

@@ -112,9 +112,8 @@ Status Tokenizer::Resolve(std::string_view name, Token& token) {
     token.value = static_cast<uint16_t>(word->function);
     return kOk;
   }
-  if (table_ != nullptr && table::FindFieldNamed(*table_, name.data(), name.size(), token.field)) {
+  if (fields_ != nullptr && fields_->Find(name, token.field)) {
     token.kind = TokenKind::kField;
-    token.value = static_cast<uint16_t>(token.field.descriptor - table_->header());
     return kOk;
   }
   return kBadFieldName;

@@ -1,7 +1,7 @@
 // The tokenizer of the expression language: cuts the text into tokens one at
-// a time and resolves names to functions, reserved words and the fields of
-// the table's header copy. The grammar (compiler.h) reads through it with one
-// token of look-ahead, putting a token back by returning to its start.
+// a time and resolves names to functions, reserved words and the fields a
+// field source describes (field_source.h). The grammar (compiler.h) reads
+// through it with one token of look-ahead, putting a token back by returning to its start.
 #ifndef ORVANE_ENGINE_EXPR_TOKENIZER_H_
 #define ORVANE_ENGINE_EXPR_TOKENIZER_H_
 
@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/table/table_control_block.h"
+#include "engine/expr/field_source.h"
 #include "orvane.h"
 
 namespace orvane::expr {
@@ -34,15 +34,14 @@ struct Token {
   size_t start = 0;      // where the token begins, blanks skipped
   size_t length = 0;     // literal characters (a number's point included)
   size_t decimals = 0;   // digits after a numeric literal's point
-  table::FieldInfo field;  // the field of a kField token
+  FieldRef field;  // the field of a kField token
 };
 
 class Tokenizer {
  public:
-  // `table` may be null: then every name that is no function or reserved
+  // `fields` may be null: then every name that is no function or reserved
   // word is unknown (kBadFieldName).
-  Tokenizer(std::string_view text, const table::TableControlBlock* table)
-      : text_(text), table_(table) {}
+  Tokenizer(std::string_view text, const FieldSource* fields) : text_(text), fields_(fields) {}
 
   // Reads the token at the current position and moves past it. Fails with
   // kUnclosedString, kNameTooLong or kBadFieldName.
@@ -63,7 +62,7 @@ class Tokenizer {
   char At(size_t at) const { return at < text_.size() ? text_[at] : '\0'; }
 
   std::string_view text_;
-  const table::TableControlBlock* table_;
+  const FieldSource* fields_;
   size_t position_ = 0;
 };
 

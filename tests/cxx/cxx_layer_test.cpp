@@ -171,6 +171,26 @@ TEST_F(CxxLayerTest, ExpressionsAreValues) {
   EXPECT_EQ(Expression::Compile("'open").status().code(), kUnclosedString);
 }
 
+// A description of the fields compiles to the program CompEXP makes over the
+// open table, and a name the description does not carry is refused as CompEXP
+// refuses it.
+TEST_F(CxxLayerTest, CompilingOverFieldsMakesCompExpsProgram) {
+  Table table = MakePeople();
+  for (const char* text : {"SALARY * 2", "UPPER(NAME) = 'AB' .AND. .NOT. MARRIED",
+                           "SUBSTR(BORN, 1, 4) + NAME", "name"}) {
+    SCOPED_TRACE(text);
+    const Result<Expression> over_table = Expression::Compile(text, &table);
+    const Result<Expression> over_fields = Expression::Compile(text, table.fields());
+    ASSERT_TRUE(over_table.ok() && over_fields.ok());
+    EXPECT_EQ(over_fields->code(), over_table->code());
+    EXPECT_EQ(over_fields->type(), over_table->type());
+  }
+  std::vector<Field> binary = {{1, "COUNT", 'I', 4, 0, 1}};
+  EXPECT_EQ(Expression::Compile("COUNT + 1", binary).status().code(), kBadFieldName);
+  EXPECT_EQ(Expression::Compile("COUNT + 1", std::vector<Field>{}).status().code(),
+            kBadFieldName);
+}
+
 TEST(StatusText, EveryCodeHasAMeaning) {
   for (int code : {0, 2, 3, 4, 5, 6, 39, 80, 100, 101, 102, 103, 104, 105, 106, 107, 109,
                    110, 111, 112, 113, 114, 115, 116, 117, 118, 119, 120, 121, 122, 123, 124,

@@ -133,7 +133,7 @@ def test_where_fields_and_formats(written):
 def test_where_over_a_type_the_language_lacks_is_refused(written):
     result = run('cat', str(written / 'vfp.dbf'), '--where', 'STAMP = "x"')
     assert result.returncode == 2
-    assert b'--where knows fields of types C, N, F, L, D and I' in result.stderr
+    assert b'expressions know fields of types C, N, F, L, D and I' in result.stderr
 
 
 def test_missing_memo_file_shows_null_and_warns_once(written, tmp_path):

@@ -96,3 +96,20 @@ def test_a_table_the_calls_write_reads_through_the_same_path(tmp_path):
     assert json_rows(run('cat', str(tmp_path / 'T.DBF'), '--format', 'json')) == \
         [{'NAME': 'Zürich'}]
     assert json.loads(run('info', '--json', str(tmp_path / 'T.DBF')).stdout)['layout'] == 3
+
+
+def test_where_and_eval_over_a_visual_foxpro_table_make_no_file(tmp_path):
+    path = tmp_path / 'vfp.dbf'
+    fields = [('NAME', 'C', 6, 0, 0), ('COUNT', 'I', 4, 0, 0), ('AMOUNT', 'N', 6, 2, 0)]
+    records = [b' Anne  ' + struct.pack('<i', 7) + b'  1.50',
+               b' Bob   ' + struct.pack('<i', -3) + b' 12.00']
+    path.write_bytes(table(0x30, fields, records, back_link=263))
+    before = sorted(os.listdir(tmp_path))
+    env = dict(os.environ, TMPDIR=str(tmp_path))
+    where = subprocess.run([ORVANE, 'cat', str(path), '--format', 'json', '--where',
+                            'COUNT > 0 .AND. AMOUNT < 5'], capture_output=True, env=env)
+    assert json_rows(where) == [{'NAME': 'Anne', 'COUNT': 7, 'AMOUNT': 1.5}]
+    evaluated = subprocess.run([ORVANE, 'eval', str(path), 'TRIM(NAME)+STR(COUNT,3)'],
+                               capture_output=True, env=env)
+    assert evaluated.stdout.decode().splitlines() == ['type C', '1\tAnne  7', '2\tBob -3']
+    assert sorted(os.listdir(tmp_path)) == before

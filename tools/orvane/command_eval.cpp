@@ -1,16 +1,17 @@
-// `orvane eval TABLE EXPR`: compiles an expression over the table's fields
-// and shows its result type and its result for one record or every record;
-// --code shows the compiled program instead.
+// `orvane eval TABLE EXPR`: compiles an expression over the fields of a table
+// of any kind and shows its result type and its result for one record or
+// every record; --code shows the compiled program instead.
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "command.h"
 #include "encoding.h"
+#include "listing.h"
 #include "orvane_program.h"
 #include "progress.h"
 #include "report.h"
-#include "table_access.h"
+#include "table_expression.h"
 
 namespace orvane::tool {
 namespace {
@@ -21,7 +22,7 @@ struct EvalOptions {
   double record = 0;
   bool code = false;
   bool json = false;
-  std::string encoding = "cp437";
+  std::string encoding;  // empty: the table's own
 };
 
 // Shows results as text lines ("RECORD<tab>RESULT") or JSON objects.
@@ -64,31 +65,33 @@ int PrintCode(const Expression& expression) {
 }
 
 int RunEval(const EvalOptions& options) {
+  std::optional<TableReader> table = OpenTableForReading(options.table, options.encoding);
+  if (!table) return kExitFailure;
   std::optional<Converter> converter =
-      Converter::Make(options.encoding, Converter::Direction::kToUtf8);
+      Converter::Make(table->code_page(), Converter::Direction::kToUtf8);
   if (!converter) return kExitFailure;
-  std::optional<CallsReader> reader = CallsReader::Open(options.table);
-  if (!reader) return kExitFailure;
-  Result<Expression> expression = Expression::Compile(options.expression, &reader->table());
-  if (!expression) return ReportStatus(options.table, "CompEXP", expression.status().code());
-  if (options.code) return PrintCode(*expression);
-  ResultPrinter printer(expression->type(), options.json, std::move(*converter));
-  if (!options.json) std::printf("type %c\n", expression->type());
+  std::unique_ptr<TableExpression> expression =
+      TableExpression::Make(options.table, *table, options.expression, false);
+  if (!expression) return kExitFailure;
+  const char type = expression->expression().type();
+  if (options.code) return PrintCode(expression->expression());
+  ResultPrinter printer(type, options.json, std::move(*converter));
+  if (!options.json) std::printf("type %c\n", type);
   const double first = options.record > 0 ? options.record : 1;
-  const double last = options.record > 0 ? options.record : reader->record_count();
+  const double last = options.record > 0 ? options.record : table->record_count();
   Progress progress("evaluating", last - first + 1);
   Record record;
   for (double number = first; number <= last; ++number) {
-    if (StatusValue read = reader->Read(number, record); !read.ok()) {
+    if (StatusValue read = table->ReadInto(number, record); !read.ok()) {
       return ReportStatus(options.table, "GetREC", read.code());
     }
-    Result<std::string> result = expression->Evaluate(record);
-    if (!result) return ReportStatus(options.table, "EvalEXP", result.status().code());
+    const std::optional<std::string> result = expression->Evaluate(record);
+    if (!result) return kExitFailure;
     printer.Print(number, *result);
     progress.Update(number - first + 1);
   }
   if (std::fflush(stdout) != 0) return ReportError("standard output", "cannot write");
-  return reader->cut_short() ? kExitFailure : kExitOk;
+  return table->record_count() < table->declared_record_count() ? kExitFailure : kExitOk;
 }
 
 }  // namespace
@@ -114,7 +117,8 @@ void AddEvalCommand(CLI::App& app, int& exit_status) {
       "  orvane eval ADDR.DBF \"SALARY > 1000 .AND. MARRIED\" --code\n"
       "The first line gives the result type: C (text), N (number), L (logical, T or F);\n"
       "then one line per record: its number, a tab, the result. Deleted records are\n"
-      "evaluated too.");
+      "evaluated too. Tables of every kind are read; the expression sees their C, N, F,\n"
+      "L, D and I fields.");
   command->callback([options, &exit_status] { exit_status = RunEval(*options); });
 }
 

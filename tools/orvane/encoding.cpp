@@ -6,27 +6,11 @@
 #include <iterator>
 #include <utility>
 
+#include "orvane_reader.h"
 #include "report.h"
 
 namespace orvane::tool {
 namespace {
-
-struct EncodingName {
-  std::string_view name;   // as --encoding takes it
-  const char* iconv_name;  // as iconv knows it
-};
-constexpr EncodingName kEncodings[] = {
-    {"cp437", "CP437"},        {"cp850", "CP850"},        {"cp1252", "CP1252"},
-    {"latin1", "ISO-8859-1"},  {"latin-1", "ISO-8859-1"}, {"iso-8859-1", "ISO-8859-1"},
-    // The other code pages a foreign table's language driver may name.
-    {"cp737", "CP737"},        {"cp852", "CP852"},        {"cp857", "CP857"},
-    {"cp860", "CP860"},        {"cp861", "CP861"},        {"cp863", "CP863"},
-    {"cp865", "CP865"},        {"cp866", "CP866"},        {"cp874", "CP874"},
-    {"cp932", "CP932"},        {"cp936", "CP936"},        {"cp949", "CP949"},
-    {"cp950", "CP950"},        {"cp1250", "CP1250"},      {"cp1251", "CP1251"},
-    {"cp1253", "CP1253"},      {"cp1254", "CP1254"},      {"cp1255", "CP1255"},
-    {"cp1256", "CP1256"},      {"cp1257", "CP1257"},      {"macintosh", "MACINTOSH"},
-};
 
 const iconv_t kNoHandle = reinterpret_cast<iconv_t>(-1);
 
@@ -38,18 +22,15 @@ bool IsAscii(std::string_view text) {
 }  // namespace
 
 std::optional<Converter> Converter::Make(std::string_view name, Direction direction) {
-  std::string lower(name);
-  for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  const auto* found = std::find_if(std::begin(kEncodings), std::end(kEncodings),
-                                   [&](const EncodingName& e) { return e.name == lower; });
-  if (found == std::end(kEncodings)) {
+  const std::string page = CodePageName(name);
+  if (page.empty()) {
     ReportUsage("unknown encoding " + std::string(name) + "; use " + kEncodingNames);
     return std::nullopt;
   }
-  const iconv_t handle = direction == Direction::kToUtf8 ? ::iconv_open("UTF-8", found->iconv_name)
-                                                         : ::iconv_open(found->iconv_name, "UTF-8");
+  const iconv_t handle = direction == Direction::kToUtf8 ? ::iconv_open("UTF-8", page.c_str())
+                                                         : ::iconv_open(page.c_str(), "UTF-8");
   if (handle == kNoHandle) {
-    ReportUsage(std::string("this system's iconv has no ") + found->iconv_name);
+    ReportUsage("this system's iconv has no " + page);
     return std::nullopt;
   }
   return Converter(handle);

@@ -1,6 +1,6 @@
-// Text of DOS code pages to and from UTF-8, through iconv: the code pages a
-// table's text may be in (CP437, CP850, CP1252, Latin-1, and the other pages a
-// foreign table's language driver names).
+// Text of a code page to and from UTF-8, through iconv, for what the tool
+// writes into tables (import) and shows of expression results (eval); the
+// code page named as the library names them (orvane::CodePageName).
 #ifndef ORVANE_TOOLS_ORVANE_ENCODING_H_
 #define ORVANE_TOOLS_ORVANE_ENCODING_H_
 
@@ -14,14 +14,13 @@ namespace orvane::tool {
 
 // The names --encoding accepts, for help texts.
 inline constexpr const char* kEncodingNames =
-    "cp437 (default), cp850, cp1252, latin1, and the other DOS and Windows code pages (cp852, "
-    "cp866, cp1250, cp1251, ...)";
+    "any name iconv knows (utf-8, cp437, cp1252, iso-8859-2, ...) or a code page number "
+    "(1250, 850)";
 
 class Converter {
  public:
   enum class Direction { kToUtf8, kFromUtf8 };
-  // nullopt, reported as a usage error, when `name` is not one of
-  // kEncodingNames.
+  // nullopt, reported as a usage error, when `name` names no code page.
   static std::optional<Converter> Make(std::string_view name, Direction direction);
   Converter(Converter&& other) noexcept;
   Converter& operator=(Converter&& other) noexcept;

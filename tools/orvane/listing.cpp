@@ -118,7 +118,7 @@ std::optional<TableReader> OpenTableForReading(const std::string& path,
 }
 
 Lister::Lister(const std::string& path, TableReader& table, const ListingOptions& options,
-               std::vector<const Field*> fields, std::unique_ptr<WhereFilter> where,
+               std::vector<const Field*> fields, std::unique_ptr<TableExpression> where,
                std::unique_ptr<RowWriter> writer)
     : path_(path),
       table_(table),
@@ -150,9 +150,9 @@ std::unique_ptr<Lister> Lister::Make(const std::string& path, TableReader& table
     columns.push_back(
         {field->name, ColumnWidth(*field, !options.raw), !options.raw && IsNumeric(field->type)});
   }
-  std::unique_ptr<WhereFilter> where;
+  std::unique_ptr<TableExpression> where;
   if (!options.where.empty()) {
-    where = WhereFilter::Make(path, table, options.where);
+    where = TableExpression::Make(path, table, options.where, true);
     if (!where) return nullptr;
   }
   auto writer = RowWriter::Make(FormatByName(options.format).value_or(Format::kCsv),

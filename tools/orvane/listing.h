@@ -14,7 +14,7 @@
 #include "orvane.hpp"
 #include "orvane_reader.h"
 #include "output.h"
-#include "where_filter.h"
+#include "table_expression.h"
 
 namespace orvane::tool {
 
@@ -89,7 +89,7 @@ class Lister {
   };
 
   Lister(const std::string& path, TableReader& table, const ListingOptions& options,
-         std::vector<const Field*> fields, std::unique_ptr<WhereFilter> where,
+         std::vector<const Field*> fields, std::unique_ptr<TableExpression> where,
          std::unique_ptr<RowWriter> writer);
   bool Convert(const Record& record, size_t column);
   void Text(size_t column, std::string_view text);
@@ -99,7 +99,7 @@ class Lister {
   ListingOptions options_;
   Deleted deleted_;
   std::vector<const Field*> fields_;
-  std::unique_ptr<WhereFilter> where_;
+  std::unique_ptr<TableExpression> where_;
   std::unique_ptr<RowWriter> writer_;
   std::vector<std::string> scratch_;
   std::vector<Cell> cells_;
