@@ -5,7 +5,7 @@
 // file is an ordinary index that the calls open, search and change.
 //
 // An addition beside the seventeen calls: it keeps no state and changes
-// nothing the calls do. It writes only the new file it is given.
+// nothing the calls do. It writes only the file it is given.
 #ifndef ORVANE_ORVANE_BUILD_H_
 #define ORVANE_ORVANE_BUILD_H_
 
@@ -45,11 +45,21 @@ struct IndexBuilt {
   int depth = 0;                     // levels of the tree
 };
 
-// Writes the index of `keys` to a new file at `path`, a path of this system
+// What BuildIndexFile does with the file at its path.
+enum class IndexFileMode {
+  // Creates it, only if no file of that name exists, so that a caller
+  // writes beside the index it replaces and renames the finished file over
+  // it. On failure the file is removed again.
+  kCreateNew,
+  // Writes into a file the caller made for it (such as an unnamed temporary
+  // file reached as /proc/self/fd/N): from its start, cut to the index's
+  // length. On failure it is left empty.
+  kFillExisting,
+};
+
+// Writes the index of `keys` to the file at `path`, a path of this system
 // (callers that name files as the calls do resolve the name first, see
-// orvane_inspect.h's ResolvePath). The file is created only if no file of
-// that name exists, so a caller writes beside the index it replaces and
-// renames the finished file over it.
+// orvane_inspect.h's ResolvePath), and flushes it to the disk.
 //
 // The entries are sorted as the index orders keys (character keys by their
 // bytes, numeric keys by value); entries with equal keys keep the order
@@ -61,11 +71,14 @@ struct IndexBuilt {
 //    II layout's are 16 bits).
 //  - kIndexFull: the index would need more blocks than the layout's 16-bit
 //    block numbers can name.
-//  - kFileExists (a file is at `path`) or a DOS code when it cannot be
-//    created or written.
-// On any status but kOk no file is left at `path` and `built` is as given.
+//  - kFileExists (kCreateNew and a file is at `path`), or a DOS code when
+//    the file cannot be made, opened or written (2: kFillExisting and no
+//    file is at `path`).
+// On any status but kOk the file is as `mode` says and `built` as given;
+// none of the refusals before kFileExists touches the file system.
 [[nodiscard]] Status BuildIndexFile(const std::string& path, const IndexDefinition& definition,
-                                    const std::vector<IndexKey>& keys, IndexBuilt& built);
+                                    const std::vector<IndexKey>& keys, IndexBuilt& built,
+                                    IndexFileMode mode = IndexFileMode::kCreateNew);
 
 }  // namespace orvane
 

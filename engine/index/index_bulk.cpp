@@ -306,7 +306,7 @@ uint32_t Capacity(const index::KeyShape& shape) {
 }  // namespace
 
 Status BuildIndexFile(const std::string& path, const IndexDefinition& definition,
-                      const std::vector<IndexKey>& keys, IndexBuilt& built) {
+                      const std::vector<IndexKey>& keys, IndexBuilt& built, IndexFileMode mode) {
   if (Status s = index::CheckNewIndex(definition.layout, definition.key_expression,
                                       definition.key_length);
       s != kOk) {
@@ -321,12 +321,19 @@ Status BuildIndexFile(const std::string& path, const IndexDefinition& definition
   SortEntries(entries, definition.unique, sorted, left_out);
   const Shape shape = PlanShape(sorted.size(), Capacity(entries.shape));
   if (shape.blocks > index::kBlockLimit) return kIndexFull;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const bool create = mode == IndexFileMode::kCreateNew;
+  const int fd = create ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)
+                        : ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
   if (fd < 0) return errno == EEXIST ? kFileExists : static_cast<Status>(dos::FromErrno(errno));
   Status s = WriteFile(fd, definition, entries, sorted, shape);
+  if (s != kOk && !create) {
+    // A file the caller made is theirs to remove: it is only emptied, as far
+    // as that is possible after a failure.
+    [[maybe_unused]] const int emptied = ::ftruncate(fd, 0);
+  }
   if (::close(fd) != 0 && s == kOk) s = static_cast<Status>(dos::FromErrno(errno));
   if (s != kOk) {
-    ::unlink(path.c_str());
+    if (create) ::unlink(path.c_str());
     return s;
   }
   built = IndexBuilt{sorted.size(), left_out, static_cast<uint32_t>(shape.blocks),

@@ -5,7 +5,9 @@
 // count; its tree must pass the checker with full nodes at every size that
 // shapes a tree differently; the calls must walk it and go on changing it;
 // and it must refuse what OpenNDX and AddKEY refuse, leaving no file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -288,6 +290,38 @@ TEST_F(IndexBulkTest, NeverWritesOverAFile) {
             kFileExists);
   EXPECT_EQ(ReadFile("THERE.NDX"), ToBytes("not to be touched"));
   EXPECT_EQ(built.keys, 7u);
+}
+
+// The way a caller replaces a file safely: the new file made first (here
+// an unnamed one in the directory), the index written into it by its name
+// under /proc, then given a name.
+TEST_F(IndexBulkTest, FillsAFileTheCallerMade) {
+  const int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0) GTEST_SKIP() << "no unnamed files on this file system";
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  const std::vector<IndexKey> keys = Numbered(100);
+  const IndexDefinition d{kLayoutDbase3, "KEY", 10, false, false};
+  IndexBuilt built;
+  EXPECT_EQ(Build(path, d, keys, &built), kFileExists);
+  ASSERT_EQ(BuildIndexFile(path, d, keys, built, IndexFileMode::kFillExisting), kOk);
+  ASSERT_EQ(::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, "NAMED.NDX", AT_SYMLINK_FOLLOW), 0);
+  ::close(fd);
+  const TreeReport tree = CheckTree("NAMED.NDX");
+  EXPECT_EQ(tree.error, "");
+  EXPECT_EQ(tree.entries.size(), 100u);
+}
+
+TEST_F(IndexBulkTest, FillingCutsWhatWasThereAndNeedsAFile) {
+  const IndexDefinition d{kLayoutDbase3, "KEY", 10, false, false};
+  IndexBuilt built;
+  Bytes old(300000, 'x');
+  WriteFile("OLD.NDX", old);
+  ASSERT_EQ(BuildIndexFile("OLD.NDX", d, Numbered(10), built, IndexFileMode::kFillExisting), kOk);
+  EXPECT_EQ(ReadFile("OLD.NDX").size(), 1024u);
+  EXPECT_EQ(CheckTree("OLD.NDX").error, "");
+  EXPECT_EQ(BuildIndexFile("NONE.NDX", d, Numbered(10), built, IndexFileMode::kFillExisting),
+            kDosFileNotFound);
+  EXPECT_FALSE(std::filesystem::exists("NONE.NDX"));
 }
 
 }  // namespace
