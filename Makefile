@@ -3,13 +3,17 @@
 #   make test   builds and runs every test
 # Both install what they need first. SANITIZE=1 builds with AddressSanitizer
 # and UndefinedBehaviorSanitizer into a build directory of its own; WERROR=1
-# turns compiler warnings into errors (CI does).
+# turns compiler warnings into errors (CI does); SHARED=1 builds the library
+# shared (BUILD_SHARED_LIBS=ON) into a build directory of its own.
 # `make install PREFIX=...` installs the library, its headers and programs;
 # `make package` builds its Debian package.
 
 ifdef SANITIZE
 BUILD ?= build-sanitize
 CMAKE_FLAGS += -DORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+else ifdef SHARED
+BUILD ?= build-shared
+CMAKE_FLAGS += -DBUILD_SHARED_LIBS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 else
 BUILD ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -76,4 +80,4 @@ fuzz: deps
 	done
 
 clean:
-	rm -rf build build-sanitize build-bench build-fuzz
+	rm -rf build build-sanitize build-shared build-bench build-fuzz

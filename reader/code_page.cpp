@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <cstdio>
 
@@ -82,6 +83,19 @@ std::string NumberedPage(const std::string& squeezed) {
 }
 
 bool IsUtf8(const std::string& name) { return Squeezed(name) == "UTF8"; }
+
+// How many bytes from `p` (of `left`) are ASCII, eight at a time.
+size_t AsciiRun(const unsigned char* p, size_t left) {
+  constexpr uint64_t kHighBits = 0x8080808080808080ull;
+  size_t at = 0;
+  for (; at + 8 <= left; at += 8) {
+    uint64_t word;
+    std::memcpy(&word, p + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < left && p[at] < 0x80) ++at;
+  return at;
+}
 
 // The length of the valid UTF-8 sequence at `p` (of `left` bytes), or 0.
 size_t Utf8Length(const unsigned char* p, size_t left) {
@@ -205,9 +219,9 @@ void TextEvidence::Add(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t left = bytes.size();
   while (left > 0) {
-    if (*p < 0x80) {
-      ++p;
-      --left;
+    if (const size_t ascii = AsciiRun(p, left); ascii > 0) {
+      p += ascii;
+      left -= ascii;
       continue;
     }
     high_bytes = true;
@@ -266,6 +280,7 @@ Status TextDecoder::Open(const std::string& name) {
   iconv_ = nullptr;
   if (IsUtf8(name)) {
     mode_ = Mode::kUtf8;
+    ascii_same_ = true;
     return kOk;
   }
   iconv_ = OpenIconv(name);
@@ -273,7 +288,21 @@ Status TextDecoder::Open(const std::string& name) {
   table_ = ByteTable(name);
   mode_ = table_ != nullptr ? Mode::kTable : Mode::kIconv;
   if (mode_ == Mode::kTable) iconv_ = nullptr;
+  ascii_same_ = mode_ == Mode::kUtf8;
+  if (mode_ == Mode::kTable) {
+    ascii_same_ = true;
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+      const std::string& form = (*table_)[byte];
+      ascii_same_ = ascii_same_ && form.size() == 1 && static_cast<unsigned char>(form[0]) == byte;
+    }
+  }
   return kOk;
+}
+
+bool TextDecoder::AsciiIsItself(std::string_view bytes) const {
+  return ascii_same_ &&
+         AsciiRun(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) ==
+             bytes.size();
 }
 
 bool TextDecoder::Decode(std::string_view bytes, std::string& out) const {
@@ -283,13 +312,15 @@ bool TextDecoder::Decode(std::string_view bytes, std::string& out) const {
     case Mode::kTable: break;
   }
   bool clean = true;
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80 && (*table_)[byte].size() == 1) {
-      out += c;
-      continue;
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    if (ascii_same_) {
+      const size_t ascii = AsciiRun(p + at, bytes.size() - at);
+      out.append(bytes.data() + at, ascii);
+      at += ascii;
+      if (at == bytes.size()) break;
     }
-    const std::string& form = (*table_)[byte];
+    const std::string& form = (*table_)[p[at]];
     if (form.empty()) {
       out += kReplacement;
       clean = false;
@@ -309,6 +340,12 @@ bool CopyUtf8(std::string_view bytes, std::string& out) {
   size_t left = bytes.size();
   bool clean = true;
   while (left > 0) {
+    if (const size_t ascii = AsciiRun(p, left); ascii > 0) {
+      out.append(reinterpret_cast<const char*>(p), ascii);
+      p += ascii;
+      left -= ascii;
+      continue;
+    }
     const size_t length = Utf8Length(p, left);
     if (length == 0) {
       out += kReplacement;

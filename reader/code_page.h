@@ -53,12 +53,16 @@ class TextDecoder {
   // Appends the UTF-8 form of `bytes` to `out`; false when some bytes did not
   // decode and became U+FFFD.
   bool Decode(std::string_view bytes, std::string& out) const;
+  // Whether `bytes` are all ASCII and this code page gives ASCII as itself,
+  // so that their UTF-8 form is the bytes as they are.
+  bool AsciiIsItself(std::string_view bytes) const;
 
  private:
   enum class Mode { kUtf8, kTable, kIconv };
   bool DecodeIconv(std::string_view bytes, std::string& out) const;
 
   Mode mode_ = Mode::kUtf8;
+  bool ascii_same_ = true;  // bytes below 0x80 decode to themselves
   // kIconv: the conversion, reset before each value (shared by copies).
   std::shared_ptr<void> iconv_;
   // kTable: the UTF-8 form of each byte (empty: no character).

@@ -26,6 +26,7 @@ bool NullBit(const reader::ParsedHeader& header, const std::string& bytes, int n
 // Text kinds leave the decoder as stored bytes; they become UTF-8 here.
 void DecodeText(const RecordShape& shape, FieldValue& value) {
   if (value.kind != ValueKind::kText && value.kind != ValueKind::kMemo) return;
+  if (shape.text.AsciiIsItself(value.text)) return;
   std::string stored;
   stored.swap(value.text);
   value.replaced = !shape.text.Decode(stored, value.text);

@@ -37,7 +37,7 @@ Status WriteBack(Pool& pool, uint32_t unit) {
     ++count;
   }
   const ControlBlock owner = SlotAt(owner_bits);
-  const Status s = WriteAt(Guard::kGuarded, owner.file_handle(), BlockOffset(pool.block(unit)),
+  const Status s = WriteAt(owner.file_handle(), BlockOffset(pool.block(unit)),
                            pool.unit_bytes(unit), static_cast<uint16_t>(kUnitSize * count));
   if (s != kOk) return s;
   for (uint32_t u = unit; u < unit + count; ++u) {
@@ -158,7 +158,7 @@ Status Fetch(ControlBlock& owner, uint16_t block) {
   uint8_t* bytes = CurrentBytes(owner);
   uint16_t done = 0;
   const Status s =
-      ReadAt(Guard::kGuarded, owner.file_handle(), BlockOffset(block), bytes, kUnitSize, done);
+      ReadAt(owner.file_handle(), BlockOffset(block), bytes, kUnitSize, done);
   if (s != kOk) {
     (void)Release(owner);
     return s;
@@ -182,7 +182,7 @@ Status Store(ControlBlock& owner, uint16_t block) {
     }
   }
   if (owner.buffered()) return kOk;
-  const Status s = WriteAt(Guard::kGuarded, owner.file_handle(), BlockOffset(block),
+  const Status s = WriteAt(owner.file_handle(), BlockOffset(block),
                            UnitBytes(current), kUnitSize);
   // A block that could not be written stays dirty in the cache rather than
   // pass for the file's content.

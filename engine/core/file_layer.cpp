@@ -12,22 +12,13 @@ namespace {
 
 // Default extensions: a dot, three letters and a NUL each.
 constexpr char kExtensions[][5] = {".DBF", ".NDX"};
-static_assert(kNormalNameSize <= kPoolWorkAreaSize);
 // A name of this many characters or more has no room for an extension.
 constexpr size_t kNoRoomForExtension = 123;
 
-template <typename Service>
-Status Run(Guard guard, Service&& service) {
-  return guard == Guard::kGuarded ? Guarded(service) : Unguarded(service);
-}
-
 }  // namespace
 
-Status NormaliseName(const std::string& name, Extension extension) {
-  return NormaliseNameInto(name, extension, reinterpret_cast<char*>(ThePool().work_area()));
-}
-
-Status NormaliseNameInto(const std::string& name, Extension extension, char* out) {
+Status NormaliseName(const std::string& name, Extension extension, NormalName& normal) {
+  char* out = normal.text.data();
   if (name.empty() || name.size() > kMaxNameLength) return kBadFileName;
   if (name.find('\0') != std::string::npos) return kBadFileName;
   const std::string form = dos::DosForm(name);
@@ -40,32 +31,29 @@ Status NormaliseNameInto(const std::string& name, Extension extension, char* out
   return kOk;
 }
 
-const char* NormalisedName() { return reinterpret_cast<const char*>(ThePool().work_area()); }
-
-Status ReadAt(Guard guard, uint8_t handle, uint32_t offset, void* buffer, uint16_t count,
-              uint16_t& done) {
+Status ReadAt(uint8_t handle, uint32_t offset, void* buffer, uint16_t count, uint16_t& done) {
   done = 0;
-  if (Status s = Run(guard, [&] { return dos::Seek(handle, offset); }); s != kOk) return s;
-  return Run(guard, [&] { return dos::Read(handle, buffer, count, done); });
+  if (Status s = DosCall([&] { return dos::Seek(handle, offset); }); s != kOk) return s;
+  return DosCall([&] { return dos::Read(handle, buffer, count, done); });
 }
 
-Status WriteAt(Guard guard, uint8_t handle, uint32_t offset, const void* buffer, uint16_t count) {
-  if (Status s = Run(guard, [&] { return dos::Seek(handle, offset); }); s != kOk) return s;
+Status WriteAt(uint8_t handle, uint32_t offset, const void* buffer, uint16_t count) {
+  if (Status s = DosCall([&] { return dos::Seek(handle, offset); }); s != kOk) return s;
   uint16_t done = 0;
-  return Run(guard, [&] { return dos::Write(handle, buffer, count, done); });
+  return DosCall([&] { return dos::Write(handle, buffer, count, done); });
 }
 
-Status CutAt(Guard guard, uint8_t handle, uint32_t length) {
-  if (Status s = Run(guard, [&] { return dos::Seek(handle, length); }); s != kOk) return s;
+Status CutAt(uint8_t handle, uint32_t length) {
+  if (Status s = DosCall([&] { return dos::Seek(handle, length); }); s != kOk) return s;
   uint16_t done = 0;
-  return Run(guard, [&] { return dos::Write(handle, nullptr, 0, done); });
+  return DosCall([&] { return dos::Write(handle, nullptr, 0, done); });
 }
 
-Status NormalisedNameExists(bool& exists) {
+Status NameExists(const NormalName& name, bool& exists) {
   uint8_t* saved = dos::GetTransferAddress();
   dos::SetTransferAddress(ThePool().find_buffer());
   uint16_t code = 0;
-  const Status found = Guarded([&] { return code = dos::FindFirst(NormalisedName(), 0); });
+  const Status found = DosCall([&] { return code = dos::FindFirst(name.c_str(), 0); });
   dos::SetTransferAddress(saved);
   exists = code == dos::kSuccess;
   // "Not found" answers the question; only a failure of the search itself

@@ -19,9 +19,10 @@ void OpenNDX(int16_t& handle, int16_t& status, const std::string& fileName, int1
              int16_t& uniqueFlag, std::string& keyExpression, int16_t& keyLength,
              int16_t& numericFlag, const int16_t& openMode) {
   core::RunCall(status, [&]() -> Status {
-    if (Status s = core::NormaliseName(fileName, core::Extension::kIndex); s != kOk) return s;
-    index::OpenArguments args{handle,    format,      uniqueFlag, keyExpression,
-                              keyLength, numericFlag, openMode};
+    core::NormalName name;
+    if (Status s = core::NormaliseName(fileName, core::Extension::kIndex, name); s != kOk) return s;
+    index::OpenArguments args{name,       handle,    format,      uniqueFlag,
+                              keyExpression, keyLength, numericFlag, openMode};
     return index::OpenIndex(args);
   });
 }

@@ -47,13 +47,13 @@ Status WriteNewBlock(IndexControlBlock& icb, uint16_t block, Fill&& fill) {
 // Undoes an opening that failed once the file was open: the index's
 // buffers are dropped, the file closed (and deleted when `created`), the
 // slot freed and the caller's handle set to 0.
-void AbandonOpen(IndexControlBlock& icb, int16_t& handle, bool created) {
+void AbandonOpen(IndexControlBlock& icb, const OpenArguments& args, bool created) {
   if (icb.current_buffer() != 0) (void)core::Release(icb);
   (void)core::FlushOwner(icb);
-  (void)core::Guarded([&] { return dos::Close(icb.file_handle()); });
-  if (created) (void)core::Guarded([&] { return dos::Delete(core::NormalisedName()); });
+  (void)core::DosCall([&] { return dos::Close(icb.file_handle()); });
+  if (created) (void)core::DosCall([&] { return dos::Delete(args.name.c_str()); });
   (void)core::ReleaseSlot(icb);
-  handle = 0;
+  args.handle = 0;
 }
 
 // Claims a slot and runs `open_file` to get its DOS handle; on failure the
@@ -62,7 +62,7 @@ template <typename OpenFile>
 Status ClaimAndOpen(OpenArguments& args, core::ControlBlock& slot, OpenFile&& open_file) {
   if (Status s = core::ClaimSlot(args.handle, slot); s != kOk) return s;
   uint8_t dos_handle = 0;
-  if (Status s = core::Guarded([&] { return open_file(dos_handle); }); s != kOk) {
+  if (Status s = core::DosCall([&] { return open_file(dos_handle); }); s != kOk) {
     (void)core::ReleaseSlot(slot);
     args.handle = 0;
     return s;
@@ -74,12 +74,12 @@ Status ClaimAndOpen(OpenArguments& args, core::ControlBlock& slot, OpenFile&& op
 Status CreateIndex(OpenArguments& args) {
   if (Status s = CheckNewIndex(args.format, args.expression, args.key_length); s != kOk) return s;
   bool exists = false;
-  if (core::NormalisedNameExists(exists) == kOk && exists &&
+  if (core::NameExists(args.name, exists) == kOk && exists &&
       core::ModeAction(args.mode) == kModeCreateNew) {
     return kFileExists;
   }
   core::ControlBlock slot;
-  Status s = ClaimAndOpen(args, slot, [](uint8_t& h) { return dos::Create(core::NormalisedName(), h); });
+  Status s = ClaimAndOpen(args, slot, [&](uint8_t& h) { return dos::Create(args.name.c_str(), h); });
   if (s != kOk) return s;
   IndexControlBlock icb(slot);
   const bool numeric = args.numeric != 0;
@@ -95,7 +95,7 @@ Status CreateIndex(OpenArguments& args) {
     s = WriteNewBlock(icb, kFirstRoot, [](uint8_t* b) { std::memset(b, 0, kBlockSize); });
   }
   if (s != kOk) {
-    AbandonOpen(icb, args.handle, true);
+    AbandonOpen(icb, args, true);
     return s;
   }
   HeaderFacts facts{dbase3, kFirstRoot, kNewIndexBlocks, key_length,
@@ -124,7 +124,7 @@ Status EmptyIndex(IndexControlBlock& icb) {
   icb.set_block_count(kNewIndexBlocks);
   icb.set_position(kFirstRoot, kBeforeFirst);
   icb.mark_header_changed();
-  if (Status s = core::CutAt(core::Guard::kGuarded, icb.file_handle(), kNewIndexBlocks * kBlockSize);
+  if (Status s = core::CutAt(icb.file_handle(), kNewIndexBlocks * kBlockSize);
       s != kOk) {
     return s;
   }
@@ -134,7 +134,7 @@ Status EmptyIndex(IndexControlBlock& icb) {
 
 Status OpenExisting(OpenArguments& args) {
   core::ControlBlock slot;
-  Status s = ClaimAndOpen(args, slot, [](uint8_t& h) { return dos::Open(core::NormalisedName(), h); });
+  Status s = ClaimAndOpen(args, slot, [&](uint8_t& h) { return dos::Open(args.name.c_str(), h); });
   if (s != kOk) return s;
   IndexControlBlock icb(slot);
   s = core::Fetch(icb, kHeaderBlock);
@@ -144,7 +144,7 @@ Status OpenExisting(OpenArguments& args) {
     if (!ReadOpenableHeader(h, facts)) s = kNotAnIndex;
   }
   if (s != kOk) {
-    AbandonOpen(icb, args.handle, false);
+    AbandonOpen(icb, args, false);
     return s;
   }
   const bool unique = facts.dbase3 ? facts.unique : args.unique != 0;
@@ -154,7 +154,7 @@ Status OpenExisting(OpenArguments& args) {
   FillControlBlock(icb, facts, unique);
   if (core::ModeAction(args.mode) == kModeOpenEmpty) {
     if (s = EmptyIndex(icb); s != kOk) {
-      AbandonOpen(icb, args.handle, false);
+      AbandonOpen(icb, args, false);
       return s;
     }
   }
@@ -188,7 +188,7 @@ void MarkFileDamaged(IndexControlBlock& icb) {
   const uint8_t zero_root[4] = {};
   const uint16_t at = icb.dbase3() ? kH3Root : kH2Root;
   const uint16_t width = icb.dbase3() ? 4 : 2;
-  (void)core::WriteAt(core::Guard::kGuarded, icb.file_handle(), at, zero_root, width);
+  (void)core::WriteAt(icb.file_handle(), at, zero_root, width);
 }
 
 }  // namespace
@@ -205,7 +205,7 @@ Status CloseIndex(core::ControlBlock& slot) {
     if (failure == kOk) failure = kNotAnIndex;
   }
   ClearPath(icb);
-  (void)core::Guarded([&] { return dos::Close(icb.file_handle()); });
+  (void)core::DosCall([&] { return dos::Close(icb.file_handle()); });
   (void)core::ReleaseSlot(icb);
   return failure;
 }

@@ -8,12 +8,14 @@
 #include <string>
 
 #include "engine/core/control_block.h"
+#include "engine/core/file_layer.h"
 #include "orvane.h"
 
 namespace orvane::index {
 
 // The caller's variables of OpenNDX (after the name has been normalised).
 struct OpenArguments {
+  const core::NormalName& name;
   int16_t& handle;
   int16_t& format;
   int16_t& unique;

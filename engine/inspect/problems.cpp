@@ -24,11 +24,11 @@ static_assert(static_cast<int>(ProblemKind::kNoSuchRecord) + 1 == kProblemKindCo
 }  // namespace
 
 Status ResolvePath(const std::string& name, FileKind kind, bool must_exist, std::string& path) {
-  char normal[core::kNormalNameSize];
+  core::NormalName normal;
   const auto extension =
       kind == FileKind::kIndex ? core::Extension::kIndex : core::Extension::kTable;
-  if (Status s = core::NormaliseNameInto(name, extension, normal); s != kOk) return s;
-  return static_cast<Status>(dos::ResolveName(normal, must_exist, path));
+  if (Status s = core::NormaliseName(name, extension, normal); s != kOk) return s;
+  return static_cast<Status>(dos::ResolveName(normal.c_str(), must_exist, path));
 }
 
 const char* ProblemKindName(ProblemKind kind) {

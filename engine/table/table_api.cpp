@@ -49,8 +49,9 @@ void RunOnDefiningTable(int16_t handle, int16_t& status, Work&& work) {
 void OpenDBF(int16_t& handle, int16_t& status, const std::string& fileName, int16_t& tableType,
              const int16_t& openMode) {
   core::RunCall(status, [&]() -> Status {
-    if (Status s = core::NormaliseName(fileName, core::Extension::kTable); s != kOk) return s;
-    return table::OpenTable(handle, tableType, openMode);
+    core::NormalName name;
+    if (Status s = core::NormaliseName(fileName, core::Extension::kTable, name); s != kOk) return s;
+    return table::OpenTable(name, handle, tableType, openMode);
   });
 }
 

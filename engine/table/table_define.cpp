@@ -124,7 +124,7 @@ Status CommitStructure(TableControlBlock& table) {
   header[header_length] = kEndOfFile;
   if (!table.header_deferred()) {
     const auto count = static_cast<uint16_t>(header_length + 1);
-    if (Status s = WriteHeader(table, core::Guard::kUnguarded, count); s != kOk) return s;
+    if (Status s = WriteHeader(table, count); s != kOk) return s;
   }
   table.set_header_length(header_length);
   table.set_record_length(record_length);

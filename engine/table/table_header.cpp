@@ -82,7 +82,7 @@ void ComputeFieldPositions(TableControlBlock& table) {
   }
 }
 
-Status WriteHeader(TableControlBlock& table, core::Guard guard, uint16_t count) {
+Status WriteHeader(TableControlBlock& table, uint16_t count) {
   const Layout& layout = table.layout();
   uint8_t* header = table.header();
   uint16_t saved[kMaxFields];
@@ -93,7 +93,7 @@ Status WriteHeader(TableControlBlock& table, core::Guard guard, uint16_t count) 
     saved[fields] = LoadU16(word);
     core::StoreU16(word, 0);
   }
-  const Status s = core::WriteAt(guard, table.file_handle(), 0, header, count);
+  const Status s = core::WriteAt(table.file_handle(), 0, header, count);
   fields = 0;
   for (FieldWalk walk(table); walk.Next(field); ++fields) {
     core::StoreU16(field.descriptor + layout.field_position, saved[fields]);

@@ -42,7 +42,7 @@ void ComputeFieldPositions(TableControlBlock& table);
 // Writes the first `count` bytes of the header copy at offset 0 with every
 // field-position word 0 in the bytes written; the positions in memory are
 // the same afterwards, whatever the outcome.
-[[nodiscard]] Status WriteHeader(TableControlBlock& table, core::Guard guard, uint16_t count);
+[[nodiscard]] Status WriteHeader(TableControlBlock& table, uint16_t count);
 
 }  // namespace orvane::table
 

@@ -14,7 +14,6 @@
 namespace orvane::table {
 namespace {
 
-using core::Guard;
 
 // The last byte position a 32-bit file offset reaches; the end mark of a
 // table must stand before it so that the file can be cut after the mark.
@@ -29,7 +28,7 @@ struct Taken {
 };
 
 void GiveBack(const Taken& taken, TableControlBlock& table, int16_t& handle) {
-  if (taken.file) (void)core::Guarded([&] { return dos::Close(table.file_handle()); });
+  if (taken.file) (void)core::DosCall([&] { return dos::Close(table.file_handle()); });
   if (taken.slot) {
     (void)core::ReleaseSlot(table);
     handle = 0;
@@ -41,7 +40,7 @@ void GiveBack(const Taken& taken, TableControlBlock& table, int16_t& handle) {
 // by the end of the file is not a table.
 Status ReadHeaderBytes(TableControlBlock& table, uint32_t offset, uint16_t count) {
   uint16_t done = 0;
-  if (Status s = core::ReadAt(Guard::kGuarded, table.file_handle(), offset,
+  if (Status s = core::ReadAt(table.file_handle(), offset,
                               table.header() + offset, count, done);
       s != kOk) {
     return s;
@@ -54,7 +53,7 @@ Status ReadHeader(TableControlBlock& table, Taken& taken, uint8_t& kind) {
   uint8_t* version = core::ThePool().find_buffer();
   version[0] = 0;  // an empty file leaves no version byte: not a table
   uint16_t done = 0;
-  if (Status s = core::ReadAt(Guard::kGuarded, table.file_handle(), 0, version, 1, done);
+  if (Status s = core::ReadAt(table.file_handle(), 0, version, 1, done);
       s != kOk) {
     return s;
   }
@@ -84,7 +83,8 @@ Status ReadHeader(TableControlBlock& table, Taken& taken, uint8_t& kind) {
   return kOk;
 }
 
-Status OpenExisting(int16_t& handle, int16_t& table_type, bool buffered) {
+Status OpenExisting(const core::NormalName& name, int16_t& handle, int16_t& table_type,
+                    bool buffered) {
   Taken taken;
   core::ControlBlock slot;
   if (Status s = core::ClaimSlot(handle, slot); s != kOk) return s;
@@ -92,7 +92,7 @@ Status OpenExisting(int16_t& handle, int16_t& table_type, bool buffered) {
   TableControlBlock table(slot);
   uint8_t file = 0;
   uint8_t kind = 0;
-  Status s = core::Guarded([&] { return dos::Open(core::NormalisedName(), file); });
+  Status s = core::DosCall([&] { return dos::Open(name.c_str(), file); });
   if (s == kOk) {
     taken.file = true;
     table.set_file_handle(file);
@@ -120,7 +120,8 @@ void BuildEmptyHeader(TableControlBlock& table, const Layout& layout) {
   table.set_header_length(layout.first_field);
 }
 
-Status CreateTable(int16_t& handle, int16_t table_type, int16_t action, bool buffered) {
+Status CreateTable(const core::NormalName& name, int16_t& handle, int16_t table_type,
+                   int16_t action, bool buffered) {
   if (table_type != kLayoutDbase2 && table_type != kLayoutDbase3) return kBadType;
   const Layout& layout = LayoutOf(static_cast<uint8_t>(table_type));
   Taken taken;
@@ -128,7 +129,7 @@ Status CreateTable(int16_t& handle, int16_t table_type, int16_t action, bool buf
   taken.run = true;
   TableControlBlock table;
   bool exists = false;
-  Status s = core::NormalisedNameExists(exists);
+  Status s = core::NameExists(name, exists);
   if (s == kOk && exists && action == kModeCreateNew) s = kFileExists;
   core::ControlBlock slot;
   if (s == kOk) s = core::ClaimSlot(handle, slot);
@@ -137,9 +138,8 @@ Status CreateTable(int16_t& handle, int16_t table_type, int16_t action, bool buf
     table = TableControlBlock(slot);
     uint8_t file = 0;
     const bool keep = exists && action == kModeCreateKeep;
-    s = core::Guarded([&] {
-      return keep ? dos::Open(core::NormalisedName(), file)
-                  : dos::Create(core::NormalisedName(), file);
+    s = core::DosCall([&] {
+      return keep ? dos::Open(name.c_str(), file) : dos::Create(name.c_str(), file);
     });
     if (s == kOk) table.set_file_handle(file);
   }
@@ -165,7 +165,7 @@ Status RewriteHeader(TableControlBlock& table) {
   std::memcpy(saved, header, sizeof saved);
   SetHeaderRecordCount(header, layout, table.record_count());
   StampDate(header, layout, dos::GetDate());
-  const Status s = WriteHeader(table, Guard::kGuarded, table.header_length());
+  const Status s = WriteHeader(table, table.header_length());
   if (s != kOk) std::memcpy(header, saved, sizeof saved);
   return s;
 }
@@ -178,12 +178,12 @@ Status WriteEndMark(TableControlBlock& table) {
   // not wrap round and cut the file short: the mark is left out instead.
   if (end >= kLastFileOffset) return kOk;
   const uint8_t mark = kEndOfFile;
-  if (Status s = core::WriteAt(Guard::kGuarded, table.file_handle(), static_cast<uint32_t>(end),
+  if (Status s = core::WriteAt(table.file_handle(), static_cast<uint32_t>(end),
                                &mark, 1);
       s != kOk) {
     return s;
   }
-  return core::CutAt(Guard::kGuarded, table.file_handle(), static_cast<uint32_t>(end + 1));
+  return core::CutAt(table.file_handle(), static_cast<uint32_t>(end + 1));
 }
 
 void DateDigits(uint8_t value, char* out) {
@@ -193,12 +193,13 @@ void DateDigits(uint8_t value, char* out) {
 
 }  // namespace
 
-Status OpenTable(int16_t& handle, int16_t& table_type, int16_t open_mode) {
+Status OpenTable(const core::NormalName& name, int16_t& handle, int16_t& table_type,
+                 int16_t open_mode) {
   if (!core::OpenModeInRange(open_mode)) return kBadMode;
   const int16_t action = core::ModeAction(open_mode);
   const bool buffered = core::ModeIsBuffered(open_mode);
-  if (action == kModeOpen) return OpenExisting(handle, table_type, buffered);
-  return CreateTable(handle, table_type, action, buffered);
+  if (action == kModeOpen) return OpenExisting(name, handle, table_type, buffered);
+  return CreateTable(name, handle, table_type, action, buffered);
 }
 
 Status CloseTable(TableControlBlock& table, int16_t close_mode, int16_t& handle) {
@@ -213,7 +214,7 @@ Status CloseTable(TableControlBlock& table, int16_t close_mode, int16_t& handle)
     if (s == kOk) s = mark;
     if (failure == kOk) failure = s;
   }
-  (void)core::Guarded([&] { return dos::Close(table.file_handle()); });
+  (void)core::DosCall([&] { return dos::Close(table.file_handle()); });
   const uint16_t run = table.header_copy();
   (void)core::ReleaseSlot(table);
   (void)core::UnlockRun(run);

@@ -8,17 +8,19 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/file_layer.h"
 #include "engine/table/table_control_block.h"
 #include "orvane.h"
 
 namespace orvane::table {
 
-// Opens (mode action 0) or creates (1..3) the table whose normalised name is
-// in the pool's work area. `handle` receives the new handle once a slot is
+// Opens (mode action 0) or creates (1..3) the table of the normalised name
+// `name`. `handle` receives the new handle once a slot is
 // claimed, and 0 again when a later step fails; on failure every resource
 // taken is given back (slot, header-copy run, file). `table_type` is read on
 // create and written on a successful open.
-[[nodiscard]] Status OpenTable(int16_t& handle, int16_t& table_type, int16_t open_mode);
+[[nodiscard]] Status OpenTable(const core::NormalName& name, int16_t& handle,
+                               int16_t& table_type, int16_t open_mode);
 
 // Writes back the table's cached blocks, brings the header, date and end
 // mark up to date when the table was changed (unless `close_mode` is 2),

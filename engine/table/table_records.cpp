@@ -13,7 +13,6 @@
 namespace orvane::table {
 namespace {
 
-using core::Guard;
 using core::kUnitSize;
 
 // The end mark after the last record must stand at a 32-bit file offset
@@ -94,7 +93,7 @@ Status ReadRecord(TableControlBlock& table, double number, std::string& record) 
   auto* bytes = reinterpret_cast<uint8_t*>(record.data());
   if (table.buffered()) return ReadThroughCache(table, position, bytes, length);
   uint16_t done = 0;
-  if (Status s = core::ReadAt(Guard::kUnguarded, table.file_handle(), position, bytes, length, done);
+  if (Status s = core::ReadAt(table.file_handle(), position, bytes, length, done);
       s != kOk) {
     return s;
   }
@@ -123,7 +122,7 @@ Status WriteRecord(TableControlBlock& table, double& number, const std::string& 
   const auto* bytes = reinterpret_cast<const uint8_t*>(record.data());
   const Status s = table.buffered()
                        ? WriteThroughCache(table, position, bytes, length)
-                       : core::WriteAt(Guard::kUnguarded, table.file_handle(), position, bytes,
+                       : core::WriteAt(table.file_handle(), position, bytes,
                                        length);
   // Only a record that was written in full is counted: a failed append
   // leaves no half-written record inside the table.

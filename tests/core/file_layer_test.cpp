@@ -45,9 +45,10 @@ TEST_F(FileLayerTest, NamesAreNormalised) {
       {std::string("a\0b", 3), Extension::kTable, kBadFileName, ""},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(core::NormaliseName(c.name, c.extension), c.status) << c.name;
+    core::NormalName name;
+    ASSERT_EQ(core::NormaliseName(c.name, c.extension, name), c.status) << c.name;
     if (c.status == kOk) {
-      EXPECT_EQ(core::NormalisedName(), c.normalised) << c.name;
+      EXPECT_EQ(std::string(name.c_str()), c.normalised) << c.name;
     }
   }
 }
@@ -57,11 +58,12 @@ TEST_F(FileLayerTest, ExistenceTestLeavesTheTransferAddressAlone) {
   dos::SetTransferAddress(own_area);
   WriteFile("there.dbf", ToBytes("x"));
   bool exists = false;
-  ASSERT_EQ(core::NormaliseName("there", Extension::kTable), kOk);
-  ASSERT_EQ(core::NormalisedNameExists(exists), kOk);
+  core::NormalName name;
+  ASSERT_EQ(core::NormaliseName("there", Extension::kTable, name), kOk);
+  ASSERT_EQ(core::NameExists(name, exists), kOk);
   EXPECT_TRUE(exists);
-  ASSERT_EQ(core::NormaliseName("absent", Extension::kTable), kOk);
-  ASSERT_EQ(core::NormalisedNameExists(exists), kOk);
+  ASSERT_EQ(core::NormaliseName("absent", Extension::kTable, name), kOk);
+  ASSERT_EQ(core::NameExists(name, exists), kOk);
   EXPECT_FALSE(exists);
   EXPECT_EQ(dos::GetTransferAddress(), own_area);
   dos::SetTransferAddress(nullptr);
@@ -70,15 +72,15 @@ TEST_F(FileLayerTest, ExistenceTestLeavesTheTransferAddressAlone) {
 TEST_F(FileLayerTest, WriteAtReadAtAndCut) {
   uint8_t h = 0;
   ASSERT_EQ(dos::Create("F.BIN", h), dos::kSuccess);
-  ASSERT_EQ(core::WriteAt(core::Guard::kGuarded, h, 4, "wxyz", 4), kOk);
+  ASSERT_EQ(core::WriteAt(h, 4, "wxyz", 4), kOk);
   char buffer[8] = {};
   uint16_t done = 0;
-  ASSERT_EQ(core::ReadAt(core::Guard::kUnguarded, h, 0, buffer, 8, done), kOk);
+  ASSERT_EQ(core::ReadAt(h, 0, buffer, 8, done), kOk);
   EXPECT_EQ(done, 8);
   EXPECT_EQ(std::string(buffer + 4, 4), "wxyz");
-  ASSERT_EQ(core::CutAt(core::Guard::kGuarded, h, 6), kOk);
+  ASSERT_EQ(core::CutAt(h, 6), kOk);
   dos::SetDiskBudget(2);
-  EXPECT_EQ(core::WriteAt(core::Guard::kGuarded, h, 6, "abc", 3), kDosDiskFull);
+  EXPECT_EQ(core::WriteAt(h, 6, "abc", 3), kDosDiskFull);
   ASSERT_EQ(dos::Close(h), dos::kSuccess);
   EXPECT_EQ(ReadFile("F.BIN").size(), 8u);
 }

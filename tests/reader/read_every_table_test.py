@@ -113,3 +113,14 @@ def test_where_and_eval_over_a_visual_foxpro_table_make_no_file(tmp_path):
                                capture_output=True, env=env)
     assert evaluated.stdout.decode().splitlines() == ['type C', '1\tAnne  7', '2\tBob -3']
     assert sorted(os.listdir(tmp_path)) == before
+
+
+@pytest.mark.parametrize('fmt,delimiter', [('csv', ','), ('tsv', '\t')])
+def test_a_one_column_table_keeps_its_empty_rows(tmp_path, fmt, delimiter):
+    import csv
+    path = tmp_path / 'one.dbf'
+    path.write_bytes(table(0x03, NAME, [b' Anne    ', b' ' * 9, b' Bob     ']))
+    result = run('cat', str(path), '--format', fmt)
+    assert result.returncode == 0
+    rows = list(csv.reader(result.stdout.decode().splitlines(), delimiter=delimiter))
+    assert rows == [['NAME'], ['Anne'], [''], ['Bob']]

@@ -129,6 +129,7 @@ Lister::Lister(const std::string& path, TableReader& table, const ListingOptions
       writer_(std::move(writer)),
       scratch_(fields_.size()),
       cells_(fields_.size()),
+      values_(fields_.size()),
       trouble_(fields_.size()) {}
 
 std::unique_ptr<Lister> Lister::Make(const std::string& path, TableReader& table,
@@ -179,64 +180,59 @@ bool Lister::Convert(const Record& record, size_t column) {
   const Field& field = *fields_[column];
   std::string& scratch = scratch_[column];
   Cell& cell = cells_[column];
+  FieldValue& value = values_[column];
   if (options_.raw) {
     Text(column, record.Raw(field.number).value_or(std::string_view()));
     return true;
   }
   std::string error;
-  if (const StatusValue status = record.Value(field.number, value_, &error); !status.ok()) {
+  if (const StatusValue status = record.Value(field.number, value, &error); !status.ok()) {
     ReportReader(path_, RecordName(record.number()) + ": " + error, status);
     return false;
   }
-  if (value_.unreadable) ++trouble_[column].unreadable;
-  if (value_.replaced && trouble_[column].replaced++ == 0) {
+  if (value.unreadable) ++trouble_[column].unreadable;
+  if (value.replaced && trouble_[column].replaced++ == 0) {
     trouble_[column].first_replaced = record.number();
   }
   static const char kHex[] = "0123456789abcdef";
-  switch (value_.kind) {
+  switch (value.kind) {
     case ValueKind::kNull: cell = {}; break;
-    case ValueKind::kText:
-      scratch.assign(TrimRight(value_.text));
-      Text(column, scratch);
-      break;
-    case ValueKind::kMemo:
-      scratch.swap(value_.text);
-      Text(column, scratch);
-      break;
+    case ValueKind::kText: Text(column, TrimRight(value.text)); break;
+    case ValueKind::kMemo: Text(column, value.text); break;
     case ValueKind::kNumber:
       if (field.type != 'B') {
-        PlainNumber(value_.text, scratch);
-      } else if (std::isfinite(value_.number)) {
+        PlainNumber(value.text, scratch);
+      } else if (std::isfinite(value.number)) {
         char text[32];
-        scratch.assign(text, std::to_chars(text, text + sizeof text, value_.number).ptr);
+        scratch.assign(text, std::to_chars(text, text + sizeof text, value.number).ptr);
       } else {
         scratch.clear();
       }
       cell = scratch.empty() ? Cell{} : Cell{CellKind::kNumber, scratch};
       break;
     case ValueKind::kInteger:
-      scratch = std::to_string(value_.integer);
+      scratch = std::to_string(value.integer);
       cell = {CellKind::kNumber, scratch};
       break;
     case ValueKind::kCurrency:
-      scratch = value_.text;
+      scratch = value.text;
       cell = {CellKind::kNumber, scratch};
       break;
     case ValueKind::kLogical:
-      cell = {value_.logical ? CellKind::kTrue : CellKind::kFalse, {}};
+      cell = {value.logical ? CellKind::kTrue : CellKind::kFalse, {}};
       break;
     case ValueKind::kDate:
-      scratch.assign(value_.text, 0, 4).append("-").append(value_.text, 4, 2).append("-");
-      scratch.append(value_.text, 6, 2);
+      scratch.assign(value.text, 0, 4).append("-").append(value.text, 4, 2).append("-");
+      scratch.append(value.text, 6, 2);
       Text(column, scratch);
       break;
     case ValueKind::kDateTime:
-      scratch = value_.text;
+      scratch = value.text;
       Text(column, scratch);
       break;
     case ValueKind::kBinary:
       scratch.clear();
-      for (const unsigned char c : value_.text) scratch.append({kHex[c >> 4], kHex[c & 15]});
+      for (const unsigned char c : value.text) scratch.append({kHex[c >> 4], kHex[c & 15]});
       Text(column, scratch);
       break;
     case ValueKind::kMemoMissing:

@@ -103,8 +103,8 @@ class Lister {
   std::unique_ptr<RowWriter> writer_;
   std::vector<std::string> scratch_;
   std::vector<Cell> cells_;
+  std::vector<FieldValue> values_;  // a column's cell may point into its value
   std::vector<Trouble> trouble_;
-  FieldValue value_;
   uint64_t missing_memos_ = 0;
 };
 

@@ -1,17 +1,45 @@
 // The four row writers. CSV follows RFC 4180 (a field with a comma, quote,
 // CR or LF is quoted, quotes doubled); TSV writes tab, newline, carriage
-// return and backslash as \t, \n, \r and \\; JSON escapes through
-// nlohmann-json; the table pads each column to its width.
+// return and backslash as \t, \n, \r and \\; in both an empty value that is
+// a whole row is written "" so that readers do not take the row for a blank
+// line; JSON escapes ASCII itself and anything else through nlohmann-json,
+// which replaces bytes that are not UTF-8; the table pads each column to its
+// width. Values are appended to one buffer, scanned a byte at a time
+// against one table of what each byte needs.
 #include "output.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
 #include <iterator>
 #include <nlohmann/json.hpp>
 
 namespace orvane::tool {
 namespace {
 
-inline bool NeedsQuotes(char c) { return c == ',' || c == '"' || c == '\r' || c == '\n'; }
+// What each byte asks of a format: quoting in CSV, an escape in TSV, an
+// escape (or the slow path of a non-ASCII byte) in JSON.
+enum ByteNeed : uint8_t { kCsvQuote = 1, kTsvEscape = 2, kJsonEscape = 4 };
+
+constexpr std::array<uint8_t, 256> MakeNeeds() {
+  std::array<uint8_t, 256> needs{};
+  for (const unsigned char c : {',', '"', '\r', '\n'}) needs[c] |= kCsvQuote;
+  for (const unsigned char c : {'\t', '\n', '\r', '\\'}) needs[c] |= kTsvEscape;
+  for (unsigned c = 0; c < 0x20; ++c) needs[c] |= kJsonEscape;
+  for (unsigned c = 0x80; c < 0x100; ++c) needs[c] |= kJsonEscape;
+  needs['"'] |= kJsonEscape;
+  needs['\\'] |= kJsonEscape;
+  return needs;
+}
+constexpr std::array<uint8_t, 256> kNeeds = MakeNeeds();
+
+// The first byte of `text` that needs `need`, or text.size().
+size_t FirstNeeding(std::string_view text, uint8_t need) {
+  size_t at = 0;
+  while (at < text.size() && (kNeeds[static_cast<unsigned char>(text[at])] & need) == 0) ++at;
+  return at;
+}
 
 class CsvWriter : public RowWriter {
  public:
@@ -20,7 +48,11 @@ class CsvWriter : public RowWriter {
  private:
   void Put(size_t column, std::string_view text) override {
     if (column > 0) buffer_ += ',';
-    if (std::none_of(text.begin(), text.end(), NeedsQuotes)) {
+    if (text.empty() && columns_.size() == 1) {
+      buffer_ += "\"\"";  // an empty line would read as no record at all
+      return;
+    }
+    if (FirstNeeding(text, kCsvQuote) == text.size()) {
       buffer_ += text;
       return;
     }
@@ -40,38 +72,35 @@ class TsvWriter : public RowWriter {
  private:
   void Put(size_t column, std::string_view text) override {
     if (column > 0) buffer_ += '\t';
-    for (char c : text) {
-      switch (c) {
-        case '\t':
-          buffer_ += "\\t";
-          break;
-        case '\n':
-          buffer_ += "\\n";
-          break;
-        case '\r':
-          buffer_ += "\\r";
-          break;
-        case '\\':
-          buffer_ += "\\\\";
-          break;
-        default:
-          buffer_ += c;
-          break;
-      }
+    if (text.empty() && columns_.size() == 1) {
+      buffer_ += "\"\"";  // an empty line would read as no record at all
+      return;
+    }
+    for (size_t at = FirstNeeding(text, kTsvEscape); !text.empty();
+         at = FirstNeeding(text, kTsvEscape)) {
+      buffer_.append(text.substr(0, at));
+      if (at == text.size()) break;
+      static constexpr std::string_view kEscapes[] = {"\\t", "\\n", "\\r", "\\\\"};
+      buffer_ += kEscapes[std::string_view("\t\n\r\\").find(text[at])];
+      text.remove_prefix(at + 1);
     }
   }
 };
 
 class JsonWriter : public RowWriter {
  public:
-  using RowWriter::RowWriter;
+  JsonWriter(std::vector<Column> columns, std::FILE* out) : RowWriter(std::move(columns), out) {
+    for (size_t i = 0; i < columns_.size(); ++i) {
+      PutString(columns_[i].name);
+      keys_.push_back((i == 0 ? "{" : ",") + buffer_ + ":");
+      buffer_.clear();
+    }
+  }
   void Header() override {}
   void Row(const std::vector<Cell>& values) override {
-    buffer_ += '{';
+    if (values.empty()) buffer_ += '{';
     for (size_t i = 0; i < values.size(); ++i) {
-      if (i > 0) buffer_ += ',';
-      PutString(columns_[i].name);
-      buffer_ += ':';
+      buffer_ += keys_[i];
       switch (values[i].kind) {
         case CellKind::kTrue:
           buffer_ += "true";
@@ -96,10 +125,46 @@ class JsonWriter : public RowWriter {
 
  private:
   void Put(size_t, std::string_view) override {}
+  // ASCII text is escaped here; text with other bytes goes through the JSON
+  // library, which checks its UTF-8 and replaces what is not.
   void PutString(std::string_view text) {
-    buffer_ += nlohmann::json(std::string(text))
-                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    size_t at = FirstNeeding(text, kJsonEscape);
+    if (at == text.size()) {
+      buffer_ += '"';
+      buffer_ += text;
+      buffer_ += '"';
+      return;
+    }
+    if (std::any_of(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(),
+                    [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      buffer_ += nlohmann::json(std::string(text))
+                     .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      return;
+    }
+    buffer_ += '"';
+    for (; !text.empty(); at = FirstNeeding(text, kJsonEscape)) {
+      buffer_.append(text.substr(0, at));
+      if (at == text.size()) break;
+      PutEscape(static_cast<unsigned char>(text[at]));
+      text.remove_prefix(at + 1);
+    }
+    buffer_ += '"';
   }
+  void PutEscape(unsigned char c) {
+    switch (c) {
+      case '"': buffer_ += "\\\""; return;
+      case '\\': buffer_ += "\\\\"; return;
+      case '\n': buffer_ += "\\n"; return;
+      case '\r': buffer_ += "\\r"; return;
+      case '\t': buffer_ += "\\t"; return;
+      default: break;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+    buffer_ += escaped;
+  }
+
+  std::vector<std::string> keys_;  // `{"NAME":` and `,"CITY":`, made once
 };
 
 // Widths count UTF-8 characters, not bytes.
