@@ -1,8 +1,8 @@
 // BuildIndexFile: a whole index written bottom-up from its sorted keys.
 //
-//  1. Every key is made into its entry bytes once (KeyFromText, as AddKEY
-//     does) and sorted by KeyOrder, ties settled by the bytes after the
-//     eighth and then by the position given, so equal keys keep their order.
+//  1. Every key is made into its entry bytes once, as AddKEY makes them, and
+//     sorted by KeyOrder, ties settled by the bytes after the eighth and then
+//     by the position given, so equal keys keep their order.
 //  2. The tree's shape follows from the number of entries alone: leaves of
 //     `capacity` entries (the last may hold fewer), then branch levels whose
 //     nodes hold `capacity` entries and a trailing pointer, up to one root.
@@ -79,13 +79,12 @@ Status MakeEntries(const IndexDefinition& d, const std::vector<IndexKey>& given,
   out.shape = index::KeyShape{dbase3, d.numeric, key.key_length, key.key_type};
   out.keys.resize(size_t{key.key_length} * given.size());
   items.resize(given.size());
-  uint8_t bytes[index::kMaxKeyLength];
   for (size_t i = 0; i < given.size(); ++i) {
     const IndexKey& k = given[i];
     if (!d.numeric && k.key.size() != key.key_length) return kBadKeyLength;
     if (!dbase3 && k.record > kMaxRecord2) return kRecordOutOfRange;
-    (void)index::KeyFromText(out.shape, k.key, bytes);
-    CopyKey(out.keys.data() + size_t{key.key_length} * i, bytes, key.key_length);
+    uint8_t* bytes = out.keys.data() + size_t{key.key_length} * i;
+    index::EntryKeyFromText(out.shape, k.key, bytes);
     items[i] = {index::KeyOrder(out.shape, bytes), static_cast<uint32_t>(i), k.record};
   }
   return kOk;

@@ -192,6 +192,19 @@ uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key
   return kH2NumericKeyLength;
 }
 
+void EntryKeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key) {
+  if (shape.numeric) {
+    uint8_t full[kMaxKeyLength];
+    (void)KeyFromText(shape, text, full);
+    std::memcpy(key, full, shape.key_length);
+    return;
+  }
+  // A character key is its text, cut or followed by 0 bytes.
+  const size_t length = std::min<size_t>(text.size(), shape.key_length);
+  std::memcpy(key, text.data(), length);
+  std::memset(key + length, 0, shape.key_length - length);
+}
+
 void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text) {
   if (shape.numeric && shape.dbase3) {
     host::Host().NumberText(core::LoadF64(key), 0, text);

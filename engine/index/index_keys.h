@@ -25,6 +25,9 @@ struct KeyShape {
 // the key) and gives its own compare length: the text's length (at most
 // kMaxKeyLength) for a character key, 8 or 6 for a numeric key.
 uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key);
+// Writes the shape.key_length bytes of an entry's key for `text` at `key`:
+// the bytes KeyFromText makes, without filling the rest of a work area.
+void EntryKeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key);
 // Writes the caller's text of an entry's key into `text` through the host's
 // string services (the number text for a dBASE III numeric key).
 void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text);
