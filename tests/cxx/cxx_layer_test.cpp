@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "orvane.hpp"
+#include "orvane_reader.h"
 
 namespace orvane {
 namespace {
@@ -189,6 +191,37 @@ TEST_F(CxxLayerTest, CompilingOverFieldsMakesCompExpsProgram) {
   EXPECT_EQ(Expression::Compile("COUNT + 1", binary).status().code(), kBadFieldName);
   EXPECT_EQ(Expression::Compile("COUNT + 1", std::vector<Field>{}).status().code(),
             kBadFieldName);
+}
+
+// The probe names each kind of file the library reads, and why a file is none.
+TEST_F(CxxLayerTest, ProbeTellsWhatAFileIs) {
+  Table table = MakePeople();
+  ASSERT_TRUE(Index::Create("NAMES.NDX", {"NAME", 10}).ok());
+  EXPECT_EQ(ProbeFile("PEOPLE.DBF").is, FileIs::kCallsTable);
+  EXPECT_EQ(ProbeFile("people").is, FileIs::kCallsTable);  // named as the calls name it
+  EXPECT_EQ(ProbeFile("NAMES.NDX", true).is, FileIs::kIndex);
+  EXPECT_EQ(ProbeFile("NAMES.NDX").is, FileIs::kIndex);
+  // A Visual FoxPro header: 32 bytes, one I field, the terminator and the
+  // back-link area; one record.
+  std::string vfp(32 + 32 + 1 + 263, '\0');
+  vfp[0] = 0x30;
+  vfp[4] = 1;
+  vfp[8] = static_cast<char>(vfp.size() & 0xFF);
+  vfp[9] = static_cast<char>(vfp.size() >> 8);
+  vfp[10] = 5;
+  vfp.replace(32, 1, "N");
+  vfp[43] = 'I';
+  vfp[48] = 4;
+  vfp[64] = 0x0D;
+  vfp += std::string(" \x07\0\0\0", 5);
+  { std::ofstream("FOX.DBF", std::ios::binary) << vfp; }
+  const FileProbe fox = ProbeFile("FOX.DBF");
+  EXPECT_EQ(fox.is, FileIs::kOtherTable);
+  EXPECT_NE(fox.why.find("Visual FoxPro"), std::string::npos) << fox.why;
+  { std::ofstream("JUNK.DBF") << "not a table"; }
+  EXPECT_EQ(ProbeFile("JUNK.DBF").is, FileIs::kNeither);
+  EXPECT_EQ(ProbeFile("JUNK.DBF").status, kBadType);
+  EXPECT_EQ(ProbeFile("MISSING.DBF").status, kDosFileNotFound);
 }
 
 TEST(StatusText, EveryCodeHasAMeaning) {

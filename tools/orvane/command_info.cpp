@@ -45,19 +45,7 @@ nlohmann::ordered_json MemoFile(const TableReader& table) {
   return nullptr;
 }
 
-// Whether the calls write tables of this kind with these fields, so that the
-// listing names its layout rather than a read-only format.
-bool CallsLayout(const TableReader& table) {
-  const TableKind kind = table.kind();
-  if (kind != TableKind::kDbase2 && kind != TableKind::kDbase3 && kind != TableKind::kDbase3Memo) {
-    return false;
-  }
-  return std::all_of(table.fields().begin(), table.fields().end(), [](const Field& field) {
-    return std::string_view("CNLDM").find(field.type) != std::string_view::npos;
-  });
-}
-
-nlohmann::ordered_json TableFacts(const std::string& path, TableReader& table,
+nlohmann::ordered_json TableFacts(const std::string& path, TableReader& table, bool calls,
                                   int& exit_status) {
   uint64_t deleted = 0;
   Progress progress("counting deleted records", table.record_count());
@@ -79,7 +67,7 @@ nlohmann::ordered_json TableFacts(const std::string& path, TableReader& table,
   char version[8];
   std::snprintf(version, sizeof version, "0x%02X", table.version());
   nlohmann::ordered_json facts = {{"file", path}, {"kind", "table"}};
-  if (CallsLayout(table)) {
+  if (calls) {
     facts["layout"] = table.layout();
   } else {
     facts["format"] = TableKindName(table.kind());
@@ -143,29 +131,28 @@ void PrintPlain(const nlohmann::ordered_json& facts) {
   }
 }
 
-// Reads `path` as what its name suggests first, then as the other kind; a
-// file that is neither gets the first attempt's status.
+// The facts of whatever `path` is: an index or a table of any kind.
 std::optional<nlohmann::ordered_json> Facts(const std::string& path, int& exit_status) {
-  IndexFacts index;
-  Status index_status = kNotAnIndex;
-  if (NamesAnIndex(path)) {
-    index_status = ReadIndexFacts(path, index);
-    if (index_status == kOk) return IndexFactsJson(path, index);
-    if (index_status != kNotAnIndex) {
-      exit_status = ReportStatus(path, "reading the index", index_status);
+  const FileProbe probe = ProbeFile(path, NamesAnIndex(path));
+  if (probe.is == FileIs::kIndex) {
+    IndexFacts index;
+    if (const Status status = ReadIndexFacts(path, index); status != kOk) {
+      exit_status = ReportStatus(path, "reading the index", status);
       return std::nullopt;
     }
+    return IndexFactsJson(path, index);
   }
-  TableReader table;
-  const Status status = table.Open(path);
-  if (status == kOk) return TableFacts(path, table, exit_status);
-  if (NamesAnIndex(path)) {
-    exit_status = ReportStatus(path, "reading the index", index_status);
+  if (probe.is == FileIs::kNeither) {
+    exit_status = probe.status == kNotAnIndex ? ReportStatus(path, "reading the index", kNotAnIndex)
+                                              : ReportOpenFailure(path, probe.why, probe.status);
     return std::nullopt;
   }
-  if (status == kBadType && ReadIndexFacts(path, index) == kOk) return IndexFactsJson(path, index);
-  exit_status = ReportOpenFailure(path, table, status);
-  return std::nullopt;
+  TableReader table;
+  if (const Status status = table.Open(path); status != kOk) {
+    exit_status = ReportOpenFailure(path, table.error(), status);
+    return std::nullopt;
+  }
+  return TableFacts(path, table, probe.is == FileIs::kCallsTable, exit_status);
 }
 
 int RunInfo(const InfoOptions& options) {

@@ -93,12 +93,12 @@ int ReportReader(const std::string& path, const std::string& error, StatusValue 
   return ReportError(path, error + " (" + std::to_string(status.code()) + ")");
 }
 
-int ReportOpenFailure(const std::string& path, const TableReader& table, Status status) {
+int ReportOpenFailure(const std::string& path, const std::string& error, Status status) {
   if (status == kBadType || status < kFirstLibraryStatus) {
     // What the file system said, or no table at all: as the calls report it.
     return ReportStatus(path, "OpenDBF", status == kBadType ? kNotATable : status);
   }
-  return ReportReader(path, table.error(), status);
+  return ReportReader(path, error, status);
 }
 
 std::optional<TableReader> OpenTableForReading(const std::string& path,
@@ -106,7 +106,7 @@ std::optional<TableReader> OpenTableForReading(const std::string& path,
   TableReader table;
   const Status status = table.Open(path, ReadOptions{encoding});
   if (status != kOk) {
-    ReportOpenFailure(path, table, status);
+    ReportOpenFailure(path, table.error(), status);
     return std::nullopt;
   }
   if (table.record_count() < table.declared_record_count()) {

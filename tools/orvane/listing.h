@@ -54,7 +54,7 @@ std::optional<TableReader> OpenTableForReading(const std::string& path,
 // Reports TableReader::Open's failure `status`: the file system's codes and a
 // file of no kind the reader knows as the calls report them ("OpenDBF: no such
 // file (2)", "... (115)"), damage with the reader's sentence.
-int ReportOpenFailure(const std::string& path, const TableReader& table, Status status);
+int ReportOpenFailure(const std::string& path, const std::string& error, Status status);
 // Reports a TableReader call's failure as "orvane: PATH: what went wrong (N)".
 int ReportReader(const std::string& path, const std::string& error, StatusValue status);
 
