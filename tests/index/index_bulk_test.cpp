@@ -34,11 +34,17 @@ struct KeyCase {
 };
 
 const KeyCase kKeyCases[] = {
-    {"Char3", kLayoutDbase3, 10, false, false},     {"Char2", kLayoutDbase2, 10, false, false},
-    {"Char3Unique", kLayoutDbase3, 10, false, true}, {"Char2Unique", kLayoutDbase2, 10, false, true},
-    {"Short3", kLayoutDbase3, 3, false, false},      {"Long2", kLayoutDbase2, 100, false, false},
-    {"Number3", kLayoutDbase3, 12, true, false},     {"Number2", kLayoutDbase2, 12, true, false},
-    {"Number3Unique", kLayoutDbase3, 12, true, true}, {"Number2Unique", kLayoutDbase2, 12, true, true},
+    // name            layout         key length numeric unique
+    {"Char3",          kLayoutDbase3, 10,        false,  false},
+    {"Char2",          kLayoutDbase2, 10,        false,  false},
+    {"Char3Unique",    kLayoutDbase3, 10,        false,  true},
+    {"Char2Unique",    kLayoutDbase2, 10,        false,  true},
+    {"Short3",         kLayoutDbase3, 3,         false,  false},
+    {"Long2",          kLayoutDbase2, 100,       false,  false},
+    {"Number3",        kLayoutDbase3, 12,        true,   false},
+    {"Number2",        kLayoutDbase2, 12,        true,   false},
+    {"Number3Unique",  kLayoutDbase3, 12,        true,   true},
+    {"Number2Unique",  kLayoutDbase2, 12,        true,   true},
 };
 
 class IndexBulkTest : public IndexTest {
