@@ -7,11 +7,16 @@
 #ifndef ORVANE_ORVANE_FILES_H_
 #define ORVANE_ORVANE_FILES_H_
 
+#include <cstddef>
 #include <string>
 
 #include "orvane.h"
 
 namespace orvane {
+
+// The longest name, in bytes, that the calls take for a file: the path as
+// given, with the .DBF or .NDX they add to a name without a dot.
+inline constexpr size_t kMaxFileNameLength = 127;
 
 // `name` as the library hands it to the file system: blanks dropped and bit 5
 // cleared on every byte of 0x61 and above, so "addr dbf.dmo" becomes

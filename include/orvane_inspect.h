@@ -9,9 +9,9 @@
 // characters (kBadFileName otherwise).
 //
 // An addition beside the seventeen calls: it keeps no state and changes
-// nothing the calls do. Every function but RepairTable opens files for
-// reading only. Every function reads the file afresh; a file changed by an
-// open handle is seen as it is on disk.
+// nothing the calls do. Every function but RepairTable, MarkIndexDamaged and
+// ClearIndexMark opens files for reading only. Every function reads the file
+// afresh; a file changed by an open handle is seen as it is on disk.
 #ifndef ORVANE_ORVANE_INSPECT_H_
 #define ORVANE_ORVANE_INSPECT_H_
 
@@ -47,7 +47,7 @@ enum class ProblemKind : int16_t {
   kRecordsPastCount,    // whole records past the header's record count
   kCountPastEnd,        // the record count names records the file does not hold
   kCutShortRecord,      // the file ends part-way through a record
-  kEndMark,             // the end-of-file byte missing or wrong
+  kEndMark,             // the end-of-file byte missing or wrong, or bytes after it
   kDeletionFlag,        // a deletion flag other than " " or "*"
   kFieldBytes,          // field bytes that are not what the field's type allows
   // An index against its table (for programs that compare the two, such as
@@ -137,6 +137,19 @@ std::string IndexKeyText(const IndexFacts& facts, const std::string& key);
 // number. Comparable with IndexEntry::key.
 std::string IndexKeyBytes(const IndexFacts& facts, const std::string& text);
 
+// Sets the mark a failed write leaves on the index at `path` (a root of 0:
+// ReadIndexFacts then gives facts.damaged, CheckIndexTree reports
+// kIndexDamaged and OpenNDX refuses the file with kNotAnIndex), durably, and
+// gives in `root` the root it replaced. A program that replaces a table and
+// its indexes puts the indexes in place marked so, and takes the mark off
+// (ClearIndexMark) only once the table is in place too: stopped between the
+// two, it leaves indexes that nobody answers from until they are rebuilt.
+// kNotAnIndex when the file is no index; a DOS code when it cannot be
+// written.
+[[nodiscard]] Status MarkIndexDamaged(const std::string& path, uint32_t& root);
+// Writes `root`, as MarkIndexDamaged gave it, back as the index's root, durably.
+[[nodiscard]] Status ClearIndexMark(const std::string& path, uint32_t root);
+
 // --- Names --------------------------------------------------------------
 
 enum class FileKind { kTable, kIndex };
@@ -168,9 +181,13 @@ struct TableFacts {
   uint32_t record_length = 0;    // deletion flag included
   uint64_t record_count = 0;     // as the header says
   uint64_t file_size = 0;
-  uint64_t whole_records = 0;    // whole records between the header and the file's end
+  // The records the file holds: the whole records after the header, but
+  // past the header's count only up to the end mark or to the first record
+  // whose deletion flag is neither " " nor "*".
+  uint64_t whole_records = 0;
   uint32_t partial_bytes = 0;    // bytes of a cut-short record after them (0: none)
   bool end_mark = false;         // the end-of-file byte follows the whole records
+  uint64_t trailing_bytes = 0;   // bytes after those (and the end mark) that are no record
   uint64_t deleted = 0;          // whole records marked deleted
   std::vector<TableField> fields;
 };
@@ -206,11 +223,16 @@ struct TableReport {
 // a DOS code when the file cannot be read. `facts` is filled on kOk only.
 [[nodiscard]] Status ReadTableFacts(const std::string& path, TableFacts& facts);
 
+// Whether RepairTable would change a table of these facts: its count is not
+// the records the file holds, or the end mark is not the file's last byte
+// right after them.
+bool TableNeedsRepair(const TableFacts& facts);
+
 // Mends the table at `path` in place: the header's record count becomes the
-// number of whole records the file holds, and the end mark is written right
-// after them; a cut-short last record and anything after it are cut off.
-// `before` receives the table's facts as they were. Nothing is written when
-// the count and the end are already right. kNotATable for a header the
+// number of records the file holds (TableFacts::whole_records), and the end
+// mark is written right after them; a cut-short last record and anything
+// after it are cut off. `before` receives the table's facts as they were.
+// Nothing is written when TableNeedsRepair is false. kNotATable for a header the
 // calls would refuse; kRecordOutOfRange when the whole records are more than
 // the layout's count can hold (dBASE II: 65535); a DOS code when the file
 // cannot be read or written.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "orvane.h"
+#include "orvane_files.h"
 
 namespace orvane::core {
 
@@ -28,7 +29,7 @@ template <typename Service>
 enum class Extension { kTable, kIndex };
 
 // A file name as the engine hands it to DOS, NUL-terminated.
-constexpr size_t kMaxNameLength = 127;
+constexpr size_t kMaxNameLength = kMaxFileNameLength;
 constexpr size_t kNormalNameSize = kMaxNameLength + 1;
 struct NormalName {
   std::array<char, kNormalNameSize> text{};

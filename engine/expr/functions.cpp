@@ -47,10 +47,25 @@ Status KeepPart(ValueStack& stack, const Value& from, uint32_t skip, uint32_t le
   return stack.Reserve(length, offset);
 }
 
-Status PopSigned(ValueStack& stack, int32_t& value) {
-  uint16_t integer;
-  if (Status s = stack.PopInteger(integer); s != kOk) return s;
-  value = static_cast<int16_t>(integer);
+// Numeric arguments that place or count bytes, as PopWhole holds them: a
+// number too large for 32 bits lies past every bound, never wraps. A signed
+// argument (a position, LEFT's count) keeps its sign; a count read unsigned
+// (SPACE, SUBSTR's length) takes a negative number as past every bound too,
+// as the 16-bit unsigned integer it once was would have been.
+Status PopSigned(ValueStack& stack, int32_t& value) { return stack.PopWhole(value); }
+
+Status PopCount(ValueStack& stack, uint32_t& count) {
+  int32_t whole;
+  if (Status s = stack.PopWhole(whole); s != kOk) return s;
+  count = whole < 0 ? UINT32_MAX : static_cast<uint32_t>(whole);
+  return kOk;
+}
+
+// A character code: the low byte of its whole part.
+Status PopCode(ValueStack& stack, char& byte) {
+  int32_t whole;
+  if (Status s = stack.PopWhole(whole); s != kOk) return s;
+  byte = static_cast<char>(static_cast<uint32_t>(whole) & 0xFF);
   return kOk;
 }
 
@@ -70,11 +85,8 @@ Status PushCopies(ValueStack& stack, uint32_t count, char c) {
 // byte of a string (`empty` when the string has none).
 Status PopFill(CallContext& call, char empty, char& fill, bool& had_fill) {
   if (call.extra == 'N') {
-    uint16_t code;
-    if (Status s = call.stack.PopInteger(code); s != kOk) return s;
-    fill = static_cast<char>(code & 0xFF);
     had_fill = true;
-    return kOk;
+    return PopCode(call.stack, fill);
   }
   if (call.extra != 'C') return kBadCompiledExpression;
   Value text;
@@ -162,10 +174,10 @@ Status Pad(CallContext& call, bool left, Status too_long) {
   ValueStack& stack = call.stack;
   char fill;
   bool had_fill;
-  uint16_t n;
+  uint32_t n;
   Value s;
   if (Status st = PopFill(call, kBlank, fill, had_fill); st != kOk) return st;
-  if (Status st = stack.PopInteger(n); st != kOk) return st;
+  if (Status st = PopCount(stack, n); st != kOk) return st;
   if (Status st = stack.Pop(s); st != kOk) return st;
   if (n > kMaxResult) return too_long;
   if (n <= s.length) return KeepPart(stack, s, 0, n);
@@ -251,11 +263,11 @@ Status Str(CallContext& call) {
   if (Status st = PopSigned(call.stack, decimals); st != kOk) return st;
   if (Status st = PopSigned(call.stack, width); st != kOk) return st;
   if (Status st = call.stack.PopNumber(x); st != kOk) return st;
-  if (width < 0) return kBadStrWidth;
+  if (width < 0 || width > static_cast<int32_t>(kMaxResult)) return kBadStrWidth;
   if (width == 0) return call.stack.Push("");
   // The decimal part's width, the point included; d = -1 (omitted) gives 0.
-  const auto decimal_width = static_cast<uint16_t>(decimals != 0 ? decimals + 1 : 0);
-  if (static_cast<uint16_t>(width) < decimal_width) return kBadStrWidth;
+  const int64_t decimal_width = decimals != 0 ? int64_t{decimals} + 1 : 0;
+  if (decimal_width < 0 || width < decimal_width) return kBadStrWidth;
   std::string& text = Scratch(0);
   Host().NumberText(x, 0, text);
   const size_t point = text.find('.');
@@ -267,7 +279,7 @@ Status Str(CallContext& call) {
   uint32_t offset;
   if (Status st = call.stack.Reserve(static_cast<uint32_t>(width), offset); st != kOk) return st;
   char* out = reinterpret_cast<char*>(call.stack.bytes(offset));
-  const size_t room = static_cast<size_t>(width) - decimal_width;
+  const size_t room = static_cast<size_t>(width - decimal_width);
   const size_t kept = std::min(room, whole.size());
   std::memset(out, kBlank, room - kept);
   std::memcpy(out + room - kept, whole.data() + whole.size() - kept, kept);
@@ -294,9 +306,8 @@ Status DateText(CallContext& call) {
 }
 
 Status Chr(CallContext& call) {
-  uint16_t code;
-  if (Status st = call.stack.PopInteger(code); st != kOk) return st;
-  const char byte = static_cast<char>(code & 0xFF);
+  char byte;
+  if (Status st = PopCode(call.stack, byte); st != kOk) return st;
   return call.stack.Push(std::string_view(&byte, 1));
 }
 
@@ -311,13 +322,13 @@ Status Ltrim(CallContext& call) { return Trim(call.stack, TrimSide::kLeft); }
 
 // REPLICATE(s, n): the first copy already lies where the result begins.
 Status Replicate(CallContext& call) {
-  uint16_t count;
+  uint32_t count;
   Value s;
-  if (Status st = call.stack.PopInteger(count); st != kOk) return st;
+  if (Status st = PopCount(call.stack, count); st != kOk) return st;
   if (Status st = call.stack.Pop(s); st != kOk) return st;
   if (count == 0 || s.length == 0) return call.stack.Push("");
-  const uint32_t total = static_cast<uint32_t>(count) * s.length;
-  if (total > kMaxResult) return kReplicateTooLong;
+  if (uint64_t{count} * s.length > kMaxResult) return kReplicateTooLong;
+  const uint32_t total = count * s.length;
   uint32_t offset;
   if (Status st = call.stack.Reserve(total, offset); st != kOk) return st;
   for (uint32_t at = s.length; at < total; at += s.length) {
@@ -327,18 +338,18 @@ Status Replicate(CallContext& call) {
 }
 
 Status Space(CallContext& call) {
-  uint16_t count;
-  if (Status st = call.stack.PopInteger(count); st != kOk) return st;
+  uint32_t count;
+  if (Status st = PopCount(call.stack, count); st != kOk) return st;
   if (count > kMaxResult) return kSpaceTooLong;
   return PushCopies(call.stack, count, kBlank);
 }
 
 // SUBSTR(s, p, k): k (unsigned) bytes from position p; -1 means to the end.
 Status Substr(CallContext& call) {
-  uint16_t count;
+  uint32_t count;
   int32_t position;
   Value s;
-  if (Status st = call.stack.PopInteger(count); st != kOk) return st;
+  if (Status st = PopCount(call.stack, count); st != kOk) return st;
   if (Status st = PopSigned(call.stack, position); st != kOk) return st;
   if (Status st = call.stack.Pop(s); st != kOk) return st;
   if (position < 1) position = 1;
@@ -390,9 +401,9 @@ Status StrDollar(CallContext& call) {
 Status StringDollar(CallContext& call) {
   char fill;
   bool had_fill;
-  uint16_t count;
+  uint32_t count;
   if (Status st = PopFill(call, 0, fill, had_fill); st != kOk) return st;
-  if (Status st = call.stack.PopInteger(count); st != kOk) return st;
+  if (Status st = PopCount(call.stack, count); st != kOk) return st;
   if (!had_fill || count > kMaxResult) return kStringTooLong;
   return PushCopies(call.stack, count, fill);
 }

@@ -1,6 +1,8 @@
 // The value stack inside the result string.
 #include "engine/expr/value_stack.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/bytes.h"
@@ -11,17 +13,25 @@ namespace {
 
 constexpr uint16_t kNumberSize = 8;
 
+// A value of other than 8 bytes: a 16-bit integer, its first two bytes.
+uint16_t SmallInteger(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  return bytes.size() >= 2 ? core::LoadU16(p) : bytes.empty() ? 0 : p[0];
+}
+
 double AsNumber(std::string_view bytes) {
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   if (bytes.size() == kNumberSize) return core::LoadF64(p);
-  const uint16_t low = bytes.size() >= 2 ? core::LoadU16(p) : bytes.empty() ? 0 : p[0];
-  return host::LongToReal(low);
+  return host::LongToReal(SmallInteger(bytes));
 }
 
-uint16_t AsInteger(std::string_view bytes) {
-  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-  if (bytes.size() == kNumberSize) return static_cast<uint16_t>(host::RealToLong(core::LoadF64(p)));
-  return bytes.size() >= 2 ? core::LoadU16(p) : bytes.empty() ? 0 : p[0];
+int32_t AsWhole(std::string_view bytes) {
+  if (bytes.size() != kNumberSize) return SmallInteger(bytes);
+  const double x = std::trunc(core::LoadF64(reinterpret_cast<const uint8_t*>(bytes.data())));
+  if (std::isnan(x)) return 0;
+  if (x >= static_cast<double>(INT32_MAX)) return INT32_MAX;
+  if (x <= static_cast<double>(INT32_MIN)) return INT32_MIN;
+  return static_cast<int32_t>(x);
 }
 
 }  // namespace
@@ -52,10 +62,10 @@ Status ValueStack::PopNumber(double& number) {
   return kOk;
 }
 
-Status ValueStack::PopInteger(uint16_t& integer) {
+Status ValueStack::PopWhole(int32_t& whole) {
   Value value;
   if (Status s = Pop(value); s != kOk) return s;
-  integer = AsInteger(view(value));
+  whole = AsWhole(view(value));
   return kOk;
 }
 

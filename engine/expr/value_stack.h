@@ -47,9 +47,12 @@ class ValueStack {
   [[nodiscard]] Status Pop(Value& value);
   // Conversions of a popped value: an 8-byte value is a double, any other
   // a 16-bit integer (its first two bytes); a logical is true when its first
-  // byte is one of "TtYy".
+  // byte is one of "TtYy". PopWhole gives a number's whole part, truncated
+  // toward zero; a number beyond what 32 bits hold lies past every bound a
+  // string or a result has, so it is held at INT32_MAX (or INT32_MIN), never
+  // wrapped; NaN gives 0.
   [[nodiscard]] Status PopNumber(double& number);
-  [[nodiscard]] Status PopInteger(uint16_t& integer);
+  [[nodiscard]] Status PopWhole(int32_t& whole);
   [[nodiscard]] Status PopLogical(bool& truth);
 
   // `bytes` must not lie inside the stack.

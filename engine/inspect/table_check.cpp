@@ -167,6 +167,11 @@ void CheckLength(const TableFacts& f, ProblemList& problems) {
   if (!f.end_mark) {
     problems.Add(ProblemKind::kEndMark, -1, "no end-of-file byte (0x1A) after the last record");
   }
+  if (f.trailing_bytes > 0) {
+    problems.Add(ProblemKind::kEndMark, -1,
+                 std::to_string(f.trailing_bytes) + " bytes after the last record" +
+                     (f.end_mark ? " and its end mark" : "") + " belong to no record");
+  }
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 // when the library would open it and could have written it.
 #include "engine/inspect/table_inspect.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
+#include <vector>
 
 #include "engine/table/table_define.h"
 #include "engine/table/table_header.h"
@@ -130,6 +132,35 @@ Status HeaderLength(const ReadOnlyFile& file, uint8_t kind, uint32_t& length) {
   return kOk;
 }
 
+
+bool IsDeletionFlag(uint8_t byte) {
+  return byte == table::kRecordActive || byte == table::kRecordDeleted;
+}
+
+// The whole records after the header's count up to the end mark or to the
+// first whose deletion flag is neither blank nor "*": what follows those is
+// no record of this table (a writer's padding, or damage).
+Status CountRecordsPastCount(const ReadOnlyFile& file, const TableFacts& facts, uint64_t& past) {
+  constexpr size_t kReadBuffer = 64 * 1024;
+  const uint64_t length = facts.record_length;
+  const uint64_t candidates = facts.whole_records - facts.record_count;
+  const uint64_t per_read = std::max<uint64_t>(1, kReadBuffer / length);
+  std::vector<uint8_t> buffer(static_cast<size_t>(per_read * length));
+  past = 0;
+  while (past < candidates) {
+    const uint64_t count = std::min(per_read, candidates - past);
+    const uint64_t at = facts.header_length + (facts.record_count + past) * length;
+    if (Status s = ReadExactly(file, at, buffer.data(), static_cast<size_t>(count * length));
+        s != kOk) {
+      return s;
+    }
+    for (uint64_t i = 0; i < count; ++i, ++past) {
+      if (!IsDeletionFlag(buffer[static_cast<size_t>(i * length)])) return kOk;
+    }
+  }
+  return kOk;
+}
+
 }  // namespace
 
 void ProblemList::Add(ProblemKind kind, int64_t record, std::string message) {
@@ -190,18 +221,32 @@ Status ReadTableHeader(const ReadOnlyFile& file, TableHeader& header, TableFacts
 
 Status MeasureRecords(const ReadOnlyFile& file, TableFacts& facts) {
   facts.file_size = file.size();
-  facts.whole_records = 0, facts.partial_bytes = 0, facts.end_mark = false;
+  facts.whole_records = 0, facts.partial_bytes = 0, facts.trailing_bytes = 0;
+  facts.end_mark = false;
   if (facts.record_length == 0 || facts.file_size < facts.header_length) return kOk;
-  const uint64_t data = facts.file_size - facts.header_length;
-  uint64_t rest = data % facts.record_length;
-  facts.whole_records = data / facts.record_length;
-  if (rest > 0) {
+  facts.whole_records = (facts.file_size - facts.header_length) / facts.record_length;
+  if (facts.whole_records > facts.record_count) {
+    uint64_t past = 0;
+    if (Status s = CountRecordsPastCount(file, facts, past); s != kOk) return s;
+    facts.whole_records = facts.record_count + past;
+  }
+  const uint64_t end = facts.header_length + facts.whole_records * facts.record_length;
+  const uint64_t rest = facts.file_size - end;
+  if (rest == 0) return kOk;
+  uint8_t first = 0;
+  if (Status s = ReadExactly(file, end, &first, 1); s != kOk) return s;
+  if (first == table::kEndOfFile) {
+    facts.end_mark = true;
+    facts.trailing_bytes = rest - 1;
+  } else if (!IsDeletionFlag(first)) {
+    facts.trailing_bytes = rest;
+  } else {
+    // A record begun and cut short, perhaps with the end mark after it.
     uint8_t last = 0;
     if (Status s = ReadExactly(file, facts.file_size - 1, &last, 1); s != kOk) return s;
-    facts.end_mark = last == table::kEndOfFile;
-    if (facts.end_mark) --rest;
+    facts.end_mark = rest > 1 && last == table::kEndOfFile;
+    facts.partial_bytes = static_cast<uint32_t>(rest - (facts.end_mark ? 1 : 0));
   }
-  facts.partial_bytes = static_cast<uint32_t>(rest);
   return kOk;
 }
 

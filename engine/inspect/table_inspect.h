@@ -40,8 +40,9 @@ struct TableHeader {
 [[nodiscard]] Status ReadTableHeader(const ReadOnlyFile& file, TableHeader& header,
                                      TableFacts& facts, ProblemList& problems);
 
-// Fills facts.file_size, whole_records, partial_bytes and end_mark from the
-// file's length and its last byte.
+// Fills facts.file_size, whole_records, partial_bytes, trailing_bytes and
+// end_mark from the file's length, the first byte of each record past the
+// header's count, and the bytes after the last whole record.
 [[nodiscard]] Status MeasureRecords(const ReadOnlyFile& file, TableFacts& facts);
 
 // Opens the table `name`, reads its header and measures its records, for

@@ -1,13 +1,11 @@
 // RepairTable: the header's record count set from the whole records the
 // file holds, and the end mark put right after them.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 
+#include "engine/inspect/durable_write.h"
 #include "engine/inspect/table_inspect.h"
-#include "engine/platform/dos.h"
 #include "engine/table/table_header.h"
 
 namespace orvane {
@@ -17,10 +15,7 @@ namespace {
 constexpr size_t kCountBytes = table::kDb3RecordCount + 4;
 static_assert(table::kDb2RecordCount + 2 <= kCountBytes);
 
-Status FromErrno() { return static_cast<Status>(dos::FromErrno(errno)); }
-
-// Writes the count, the end mark and the new end of the file through a
-// descriptor of its own, and makes them durable.
+// Writes the count, the end mark and the new end of the file, durably.
 Status WriteRepair(const std::string& path, const inspect::TableHeader& header,
                    const TableFacts& facts) {
   uint8_t count[kCountBytes];
@@ -28,16 +23,11 @@ Status WriteRepair(const std::string& path, const inspect::TableHeader& header,
   table::SetHeaderRecordCount(count, *header.layout, static_cast<uint32_t>(facts.whole_records));
   const uint64_t end = facts.header_length + facts.whole_records * facts.record_length;
   const uint8_t mark = table::kEndOfFile;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return FromErrno();
-  Status s = kOk;
-  if (::pwrite(fd, count, kCountBytes, 0) != static_cast<ssize_t>(kCountBytes) ||
-      ::pwrite(fd, &mark, 1, static_cast<off_t>(end)) != 1 ||
-      ::ftruncate(fd, static_cast<off_t>(end + 1)) != 0 || ::fsync(fd) != 0) {
-    s = FromErrno();
-  }
-  if (::close(fd) != 0 && s == kOk) s = FromErrno();
-  return s;
+  return inspect::WriteDurably(path, [&](int fd) {
+    return ::pwrite(fd, count, kCountBytes, 0) == static_cast<ssize_t>(kCountBytes) &&
+           ::pwrite(fd, &mark, 1, static_cast<off_t>(end)) == 1 &&
+           ::ftruncate(fd, static_cast<off_t>(end + 1)) == 0;
+  });
 }
 
 }  // namespace
@@ -50,12 +40,13 @@ Status RepairTable(const std::string& name, TableFacts& before) {
   before = f;
   const uint64_t limit = f.layout == kLayoutDbase2 ? table::kDb2MaxRecordCount : UINT32_MAX;
   if (f.whole_records > limit) return kRecordOutOfRange;
-  const uint64_t end = f.header_length + f.whole_records * f.record_length;
-  if (f.record_count == f.whole_records && f.end_mark && f.partial_bytes == 0 &&
-      f.file_size == end + 1) {
-    return kOk;
-  }
+  if (!TableNeedsRepair(f)) return kOk;
   return WriteRepair(path, header, f);
+}
+
+bool TableNeedsRepair(const TableFacts& f) {
+  return f.record_count != f.whole_records || !f.end_mark || f.partial_bytes != 0 ||
+         f.trailing_bytes != 0;
 }
 
 }  // namespace orvane

@@ -40,7 +40,7 @@ TEST_F(FunctionsTest, FunctionsGiveTheirResults) {
       {"TRIM('  a b  ')", "a b"}, {"RTRIM('  a  ')", "  a"}, {"LTRIM$('  a  ')", "a  "},
       {"TRIM('    ')", ""}, {"RTRIM$('')", ""},
       {"REPLICATE('ab', 3)", "ababab"}, {"REPLICATE('ab', 0)", ""}, {"REPLICATE('', 9)", ""},
-      {"SPACE(0)", ""}, {"SPACE$(3)", "   "}, {"SPACE(65537)", " "},
+      {"SPACE(0)", ""}, {"SPACE$(3)", "   "},
       {"SUBSTR('abcdef', 3)", "cdef"}, {"SUBSTR('abcdef', 3, 2)", "cd"},
       {"SUBSTR('abcdef', 0, 2)", "ab"}, {"SUBSTR('abcdef', 7)", ""},
       {"SUBSTR('abcdef', 3, 0)", ""}, {"SUBSTR('abcdef', 3, -5)", "cdef"},
@@ -90,6 +90,35 @@ struct FailureCase {
   const char* text;
   int16_t status;
 };
+
+// A number no 16- or 32-bit integer holds lies past every bound: it neither
+// wraps to a small number nor turns into 0.
+TEST_F(FunctionsTest, NumbersBeyondEveryBoundDoNotWrap) {
+  const std::vector<FunctionCase> cases = {
+      {"SUBSTR('Holloway', 4294967296, 2)", ""}, {"SUBSTR('Holloway', 65537, 2)", ""},
+      {"SUBSTR('Holloway', 40000)", ""},         {"SUBSTR('Holloway', 2, 4294967296)", "olloway"},
+      {"SUBSTR('Holloway', 2, 65536)", "olloway"}, {"SUBSTR('Holloway', -1000000000000, 2)", "Ho"},
+      {"LEFT('abc', 65536)", "abc"},            {"RIGHT('abc', 10000000000)", "abc"},
+      {"LEFT('abc', 40000)", "abc"},            {"LEFT('abc', -10000000000)", ""},
+      {"STUFF('abc', 4294967297, 1, 'x')", "abcx"}, {"STUFF('abc', 2, 65536, 'x')", "ax"},
+      {"INSTR(4294967297, 'abc', 'a')", " 0"},  {"INSTR(65537, 'abc', 'a')", " 0"},
+  };
+  for (const FunctionCase& c : cases) {
+    const Evaluated out = Run(c.text);
+    EXPECT_EQ(out.status, kOk) << c.text;
+    EXPECT_EQ(out.result, c.result) << c.text;
+  }
+  const std::vector<std::pair<std::string, int16_t>> refused = {
+      {"SPACE(65537)", kSpaceTooLong},          {"SPACE(10000000000)", kSpaceTooLong},
+      {"REPLICATE('ab', 65536)", kReplicateTooLong}, {"LPAD('x', 65537, ' ')", kLpadTooLong},
+      {"RPAD('x', 4294967297, ' ')", kRpadTooLong}, {"STRING$(65539, 42)", kStringTooLong},
+      {"STR(2, 65540)", kBadStrWidth},          {"STR(2, 9, 65537)", kBadStrWidth},
+  };
+  for (const auto& [text, status] : refused) {
+    const Evaluated out = Run(text);
+    EXPECT_EQ(out.status, status) << text;
+  }
+}
 
 TEST_F(FunctionsTest, ArgumentsOutOfRangeFailWithTheFunctionsCode) {
   const std::vector<FailureCase> cases = {

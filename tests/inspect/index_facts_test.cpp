@@ -118,6 +118,33 @@ TEST_F(IndexFactsTest, FailedWriteLeavesTheDamageMark) {
   }
 }
 
+// The mark a replacing program sets while an index and its table do not yet
+// belong together: the calls refuse the index, and taking the mark off gives
+// back the index as it was.
+TEST_F(IndexFactsTest, DamageMarkSetAndTakenOff) {
+  for (int16_t format : kBothFormats) {
+    ASSERT_EQ(Create("M.NDX", format, 4), kOk);
+    ASSERT_EQ(AddNumbered(500), kOk);
+    ASSERT_EQ(Close(), kOk);
+    const Bytes before = ReadFile("M.NDX");
+    const IndexFacts sound = Facts("M.NDX");
+    uint32_t root = 0;
+    ASSERT_EQ(MarkIndexDamaged("m", root), kOk) << format;
+    EXPECT_EQ(root, sound.root) << format;
+    EXPECT_TRUE(Facts("M.NDX").damaged) << format;
+    EXPECT_EQ(Open("M.NDX"), kNotAnIndex) << format;
+    ASSERT_EQ(ClearIndexMark("M.NDX", root), kOk) << format;
+    EXPECT_EQ(ReadFile("M.NDX"), before) << format;
+    IndexTree tree;
+    ASSERT_EQ(CheckIndexTree("M.NDX", tree), kOk);
+    EXPECT_TRUE(tree.problems.empty()) << format;
+  }
+  WriteFile("X.NDX", Bytes(1024, 0));
+  uint32_t root = 0;
+  EXPECT_EQ(MarkIndexDamaged("X.NDX", root), kNotAnIndex);
+  EXPECT_EQ(MarkIndexDamaged("NONE.NDX", root), kDosFileNotFound);
+}
+
 TEST_F(IndexFactsTest, FilesThatAreNoIndexAreRefused) {
   struct Case {
     const char* what;

@@ -97,6 +97,8 @@ TEST_F(TableCheckTest, EachDamageIsReportedAtItsRecord) {
       {"a cut-short record without end mark", ProblemKind::kCutShortRecord, 3,
        [](Bytes& b) { b.resize(b.size() - 11); }},
       {"a missing end mark", ProblemKind::kEndMark, -1, [](Bytes& b) { b.pop_back(); }},
+      {"padding after the end mark", ProblemKind::kEndMark, -1,
+       [](Bytes& b) { b.resize(b.size() + 80, 0); }},
       {"letters in an N field", ProblemKind::kFieldBytes, 2, [&](Bytes& b) { b[at(2, 14)] = 'x'; }},
       {"two points in an N field", ProblemKind::kFieldBytes, 1,
        [&](Bytes& b) { b[at(1, 12)] = '.'; }},
@@ -213,6 +215,16 @@ TEST_F(TableCheckTest, RepairSetsTheCountAndTheEnd) {
       {"a cut-short record", [](Bytes& b) { b.resize(b.size() - 5); }, 2},
       {"no end mark", [](Bytes& b) { b.pop_back(); }, 3},
       {"bytes after the end mark", [](Bytes& b) { b.push_back('z'); }, 3},
+      {"padding after the end mark", [](Bytes& b) { b.resize(b.size() + 80, 0); }, 3},
+      {"a stale count, padding after the end mark",
+       [](Bytes& b) { PutU32(b, 4, 1), b.resize(b.size() + 2 * kRecordLength, ' '); }, 3},
+      {"a stale count, a record of no flag past it",
+       [](Bytes& b) {
+         PutU32(b, 4, 2);
+         b.back() = 'X';  // where the end mark was: a record that is none
+         b.resize(b.size() + kRecordLength, ' ');
+       },
+       3},
   };
   const Bytes good = Dbase3File(kFields, kRecords);
   for (const Case& c : cases) {

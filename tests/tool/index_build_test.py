@@ -88,8 +88,8 @@ def test_block_number_limit_stops_with_150(place):
     head += struct.pack('<11sc4xBB14x', b'KEY', b'C', 100, 0) + b'\r'
     body = b''.join(b' ' + b'%0100d' % n for n in range(count))
     place.write('BIG.DBF', head + body + b'\x1a')
-    place.write('OLD.NDX', b'kept')
-    result = place.run('index', 'BIG.DBF', 'OLD.NDX', '--key', 'KEY')
+    place.write('OLD.NDX', b'kept')  # no index: written over only when asked
+    result = place.run('index', 'BIG.DBF', 'OLD.NDX', '--key', 'KEY', '--replace')
     assert result.code == 2
     assert '65535 blocks' in result.err and '(150)' in result.err
     assert place.read('OLD.NDX') == b'kept'  # the old file is untouched

@@ -119,3 +119,21 @@ def test_what_repair_cannot_mend(place):
     result = place.run('repair', 'P.DBF', 'X.NDX')
     assert result.code == 2 and 'X.NDX' in result.err
     assert place.snapshot() == before  # nothing changed
+
+
+@pytest.mark.parametrize('what,tail,count', [
+    ('padding after the end mark', b'\x1a' + b'\0' * 80, 40),
+    ('blanks after the end mark', b'\x1a' + b' ' * 80, 40),
+    ('a record of no deletion flag past the count', b'\0' + b'x' * 29 + b' ' * 90 + b'\x1a', 30),
+])
+def test_repair_stops_at_the_end_mark_and_at_a_record_of_no_flag(place, what, tail, count):
+    good = table_bytes(PEOPLE_FIELDS, people_rows(40))
+    damaged = good[:-1] + tail
+    damaged[4] = count
+    place.write('P.DBF', damaged)
+    result = place.ok('repair', 'P.DBF')
+    assert 'record count %d -> 40' % count in result.out, what
+    assert 'is no record and is dropped; it is kept in' in result.err, what
+    assert place.read('P.DBF') == good, what
+    assert place.read('P.DBF.bak') == damaged, what
+    assert place.run('check', 'P.DBF').code == 0, what

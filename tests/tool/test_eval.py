@@ -30,3 +30,11 @@ def test_errors_name_the_call_and_status(work, xbase_table):
     assert result.code == 2 and 'EvalEXP: division by zero (141)' in result.err
     result = work.run('eval', xbase_table, 'NAME', '--record', '9')
     assert result.code == 2 and 'GetREC: record number out of range (113)' in result.err
+
+
+def test_numbers_past_every_bound_do_not_wrap(work, xbase_table):
+    for expression, expected in [('SUBSTR(NAME, 4294967296, 2)', ''),
+                                 ('SUBSTR(NAME, 65537, 2)', ''),
+                                 ('LEFT(NAME, 65536)', 'ANNE        ')]:
+        result = work.ok('eval', xbase_table, expression, '--record', '1', '--json')
+        assert result.json_lines()[0]['result'] == expected, expression

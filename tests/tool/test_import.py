@@ -110,14 +110,16 @@ def test_create_both_layouts(work):
     facts = work.ok('info', 'NEW3.DBF', '--json').json_lines()[0]
     assert (facts['layout'], facts['memo'], facts['records'], facts['record_length']) == \
         (3, True, 0, 49)
-    work.ok('create', 'new2', '--layout', '2', '--field', 'NAME:C:20', '--field', 'PAY:N:30:2')
+    # A new file gets the name the calls would give it: blanks dropped, upper
+    # case, .DBF added.
+    work.ok('create', 'new 2', '--layout', '2', '--field', 'NAME:C:20', '--field', 'PAY:N:30:2')
     facts = work.ok('info', 'new2.dbf', '--json').json_lines()[0]
     assert (facts['layout'], facts['header_length'], facts['record_length']) == (2, 521, 51)
     result = work.run('create', 'BAD2.DBF', '--layout', '2', '--field', 'BORN:D:8')
     assert result.code == 2 and 'not allowed (103)' in result.err
     result = work.run('create', 'BAD.DBF', '--field', 'NAME-C-20')
     assert result.code == 2 and 'NAME:TYPE:LENGTH' in result.err
-    assert sorted(p.name for p in work.path.iterdir()) == ['NEW3.DBF', 'new2.dbf']
+    assert sorted(p.name for p in work.path.iterdir()) == ['NEW2.DBF', 'NEW3.DBF']
 
 
 def test_import_into_the_dbase2_layout(work):

@@ -88,3 +88,35 @@ def test_info_of_an_index(work, people):
     assert facts[0]['key_length'] == 8 and facts[1]['key_length'] == 8
     # 600 keys of 16-byte entries (31 a node) need more than one level.
     assert all(f['depth'] >= 2 and not f['damaged'] for f in facts)
+
+
+def test_order_through_a_cut_index_stops_with_an_error(work, people):
+    data = (work.path / 'NAME.NDX').read_bytes()
+    work.write('NAME.NDX', data[:len(data) // 2])
+    result = work.run('cat', people, '--order', 'NAME.NDX')
+    assert result.code == 2 and result.out == ''
+    assert 'NAME.NDX: its tree is damaged' in result.err and 'orvane repair' in result.err
+    result = work.run('find', 'NAME.NDX', people, 'BA')
+    assert result.code == 2 and result.out == ''
+
+
+def test_order_through_an_index_of_another_table_is_refused(work, people):
+    work.write('o.csv', 'CODE,CITY\n1,Leeds\n2,York\n')
+    work.ok('import', 'o.csv', 'O.DBF')
+    work.make_index('O.DBF', 'CITY.NDX', 'CITY')
+    result = work.run('cat', people, '--order', 'CITY.NDX')
+    assert result.code == 2 and result.out == ''
+    assert 'its key expression "CITY" does not compile over the fields of P.DBF' in result.err
+    work.write('n.csv', 'CODE\nabc\n')
+    work.ok('import', 'n.csv', 'N.DBF')  # CODE is text here
+    work.ok('index', 'O.DBF', 'NUM.NDX', '--key', 'CODE')
+    result = work.run('cat', 'N.DBF', '--order', 'NUM.NDX')
+    assert result.code == 2
+    assert 'its keys are numbers; its key expression "CODE" gives text' in result.err
+
+
+@pytest.mark.parametrize('prefix', ['abc', '', ' ', '1x', 'nan', '12..5'])
+def test_find_refuses_a_prefix_that_is_no_number_for_a_numeric_index(work, people, prefix):
+    result = work.run('find', 'PAY.NDX', people, prefix)
+    assert result.code == 2 and result.out == ''
+    assert 'its keys are numbers; the prefix' in result.err and 'is not a number' in result.err

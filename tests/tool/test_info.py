@@ -1,5 +1,8 @@
 """`orvane info`: a table's layout and counts (header and file), deleted
 records, fields; text for people and one JSON object per file."""
+import json
+
+from inspect_support import table_bytes
 
 
 def test_table_facts_as_json(work, xbase_table, pydbf_table):
@@ -33,3 +36,16 @@ def test_info_goes_on_after_a_bad_file(work, xbase_table):
     assert result.code == 2
     assert result.err == 'orvane: junk.dbf: OpenDBF: not a table or header inconsistent (115)\n'
     assert [f['file'] for f in result.json_lines()] == [xbase_table]
+
+
+def test_json_replaces_bytes_that_are_not_utf8(work):
+    data = table_bytes([('NAME', 'C', 5, 0)], [['ab']])
+    data[32:37] = b'N\xe9\xff\0\0'  # a field name of bytes no UTF-8 text holds
+    work.write('U.DBF', bytes(data))
+    for args in [('info', 'U.DBF', '--json'), ('check', 'U.DBF', '--json')]:
+        result = work.run(*args)
+        assert result.code in (0, 1), result.err
+        line = json.loads(result.out.splitlines()[0])
+        assert '\ufffd' in json.dumps(line, ensure_ascii=False)
+    fields = work.ok('info', 'U.DBF', '--json').json_lines()[0]['fields']
+    assert fields[0]['name'] == 'N\ufffd\ufffd'

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "command.h"
+#include "index_walk_check.h"
+#include "name_resolution.h"
 #include "listing.h"
 #include "report.h"
 #include "table_access.h"
@@ -26,6 +28,9 @@ int CatInKeyOrder(const std::string& index_path, Lister& lister) {
 int RunCat(const CatOptions& options) {
   std::optional<TableReader> table = OpenTableForReading(options.table, options.listing.encoding);
   if (!table) return kExitFailure;
+  if (!options.order.empty() && !IndexFitsTable(options.order, *table, options.table)) {
+    return kExitFailure;
+  }
   std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
@@ -40,8 +45,11 @@ void AddCatCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<CatOptions>();
   CLI::App* command =
       app.add_subcommand("cat", "Print a table's records as CSV, TSV, JSON or a table");
-  command->add_option("TABLE", options->table, "The table (.DBF)")->required();
-  command->add_option("--order", options->order, "List in the key order of this index (.NDX)");
+  command->add_option("TABLE", options->table, "The table (.DBF)")
+      ->required()
+      ->transform(ResolvedName(FileKind::kTable));
+  command->add_option("--order", options->order, "List in the key order of this index (.NDX)")
+      ->transform(ResolvedName(FileKind::kIndex));
   AddListingOptions(command, options->listing);
   command->footer(
       "Examples:\n"

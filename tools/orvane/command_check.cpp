@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "command.h"
+#include "name_resolution.h"
 #include "index_agreement.h"
 #include "problem_output.h"
 #include "report.h"
@@ -74,8 +75,11 @@ void AddCheckCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* command =
       app.add_subcommand("check", "Check a table, and indexes of it, for every kind of damage");
-  command->add_option("TABLE", options->table, "The table (.DBF)")->required();
-  command->add_option("INDEX", options->indexes, "Indexes of the table (.NDX)");
+  command->add_option("TABLE", options->table, "The table (.DBF)")
+      ->required()
+      ->transform(ResolvedName(FileKind::kTable));
+  command->add_option("INDEX", options->indexes, "Indexes of the table (.NDX)")
+      ->transform(ResolvedName(FileKind::kIndex));
   command->add_flag("--json", options->json,
                     "One JSON object per problem: file, kind, block, entry, record, message");
   command->footer(

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "command.h"
+#include "name_resolution.h"
 #include "new_table.h"
 #include "report.h"
 
@@ -21,11 +22,18 @@ int RunCreate(const CreateOptions& options) {
   std::vector<FieldSpec> fields;
   for (const std::string& text : options.fields) {
     std::optional<FieldSpec> field = ParseFieldSpec(text);
-    if (!field) return ReportUsage("bad --field " + text + "; write NAME:TYPE:LENGTH[:DECIMALS]");
+    if (!field) {
+      return ReportUsage("bad --field " + Quoted(text) + "; write NAME:TYPE:LENGTH[:DECIMALS]");
+    }
     fields.push_back(*field);
   }
-  std::optional<NewTable> table = NewTable::Create(options.table, options.layout, fields,
-                                                   options.replace, Table::Access::kImmediate);
+  std::optional<std::string> path =
+      ResolveName(options.table, FileKind::kTable, Existence::kMayBeNew);
+  if (!path) return kExitFailure;
+  std::optional<FileSwap> swap = BeginNewTable(options.table, *path, options.replace);
+  if (!swap) return kExitFailure;
+  std::optional<NewTable> table =
+      NewTable::Create(std::move(*swap), options.layout, fields, Table::Access::kImmediate);
   if (!table) return kExitFailure;
   return table->Finish() ? kExitOk : kExitFailure;
 }
@@ -43,7 +51,7 @@ void AddCreateCommand(CLI::App& app, int& exit_status) {
   command->add_flag("--replace", options->replace, "Write over an existing table");
   command->footer(std::string("Example: orvane create ADDR.DBF --field NAME:C:20 --field "
                               "SALARY:N:9:2 --field BORN:D:8\n") +
-                  kLayoutLimits);
+                  kNewTableNaming + kLayoutLimits);
   command->callback([options, &exit_status] { exit_status = RunCreate(*options); });
 }
 

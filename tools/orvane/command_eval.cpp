@@ -6,6 +6,7 @@
 #include <string>
 
 #include "command.h"
+#include "name_resolution.h"
 #include "encoding.h"
 #include "listing.h"
 #include "orvane_program.h"
@@ -100,7 +101,8 @@ void AddEvalCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<EvalOptions>();
   CLI::App* command = app.add_subcommand("eval", "Evaluate an expression over a table's records");
   command->add_option("TABLE", options->table, "The table whose fields the expression names")
-      ->required();
+      ->required()
+      ->transform(ResolvedName(FileKind::kTable));
   command
       ->add_option("EXPR", options->expression, "The expression, e.g. \"TRIM(LNAME)+', '+FNAME\"")
       ->required();

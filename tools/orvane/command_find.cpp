@@ -3,6 +3,8 @@
 #include <string>
 
 #include "command.h"
+#include "index_walk_check.h"
+#include "name_resolution.h"
 #include "listing.h"
 #include "report.h"
 #include "table_access.h"
@@ -22,6 +24,10 @@ int RunFind(const FindOptions& options) {
   if (!index) return kExitFailure;
   std::optional<TableReader> table = OpenTableForReading(options.table, options.listing.encoding);
   if (!table) return kExitFailure;
+  if (!IndexFitsTable(options.index, *table, options.table) ||
+      !PrefixFitsIndex(options.index, *index, options.prefix)) {
+    return kExitFailure;
+  }
   std::unique_ptr<Lister> lister = Lister::Make(options.table, *table, options.listing);
   if (!lister) return kExitFailure;
   lister->Begin();
@@ -35,9 +41,12 @@ void AddFindCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<FindOptions>();
   CLI::App* command =
       app.add_subcommand("find", "Print the records whose index key begins with a prefix");
-  command->add_option("INDEX", options->index, "The index (.NDX)")->required();
+  command->add_option("INDEX", options->index, "The index (.NDX)")
+      ->required()
+      ->transform(ResolvedName(FileKind::kIndex));
   command->add_option("TABLE", options->table, "The table its record numbers name (.DBF)")
-      ->required();
+      ->required()
+      ->transform(ResolvedName(FileKind::kTable));
   command
       ->add_option("PREFIX", options->prefix,
                    "The start of the key, as the key expression makes it (case matters); "

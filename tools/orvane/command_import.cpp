@@ -1,7 +1,10 @@
 // `orvane import CSV TABLE`: a new table from a CSV file with a header row.
-// Two passes: the first reads every value to infer each column's field (or
-// takes the fields given), the second stores the records. A value that does
-// not fit its field is reported with its line and no table is written.
+// Two passes over the input, opened once (csv_reader.h): the first reads
+// every value to infer each column's field (or takes the fields given), the
+// second stores the records. A value that does not fit its field is
+// reported with its line and no table is written. The table's name is
+// resolved, and an existing one refused without --replace, before the input
+// is read.
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +13,7 @@
 #include "csv_reader.h"
 #include "encoding.h"
 #include "import_columns.h"
+#include "name_resolution.h"
 #include "new_table.h"
 #include "progress.h"
 #include "report.h"
@@ -76,9 +80,10 @@ struct Plan {
 };
 
 // The first pass: headings, the shape of every column, the number of rows.
-bool Survey(const ImportOptions& options, Converter& converter, Problems& problems, Plan& plan) {
+bool Survey(const ImportOptions& options, CsvInput& input, Converter& converter,
+            Problems& problems, Plan& plan) {
   std::string converted;
-  const bool read = ReadCsv(options.csv, [&](uint64_t line, std::vector<std::string>& values) {
+  const bool read = input.Read([&](uint64_t line, std::vector<std::string>& values) {
     if (plan.names.empty()) {
       plan.names = NamesFor(values);
       plan.shapes.resize(values.size());
@@ -92,7 +97,7 @@ bool Survey(const ImportOptions& options, Converter& converter, Problems& proble
     }
     for (size_t i = 0; i < values.size(); ++i) {
       if (!converter.Convert(values[i], converted)) {
-        problems.Add(line, plan.names[i] + " \"" + values[i] + "\" has a character " +
+        problems.Add(line, plan.names[i] + " " + Quoted(values[i]) + " has a character " +
                                options.encoding + " cannot hold");
       }
       plan.shapes[i].Add(converted);
@@ -112,13 +117,13 @@ std::optional<std::vector<FieldSpec>> FieldsFor(const ImportOptions& options, co
   }
   for (const std::string& text : options.fields) {
     std::optional<FieldSpec> given = ParseFieldSpec(text);
-    if (!given) return ReportUsage("bad --field " + text), std::nullopt;
+    if (!given) return ReportUsage("bad --field " + Quoted(text)), std::nullopt;
     if (given->type == 'M') return ReportUsage("import cannot fill memo fields"), std::nullopt;
     const std::string name = FieldNameFor(given->name);
     size_t i = 0;
     while (i < fields.size() && fields[i].name != name) ++i;
     if (i == fields.size())
-      return ReportUsage("--field " + text + " names no column"), std::nullopt;
+      return ReportUsage("--field " + Quoted(text) + " names no column"), std::nullopt;
     given->name = name;
     fields[i] = *given;
   }
@@ -126,13 +131,13 @@ std::optional<std::vector<FieldSpec>> FieldsFor(const ImportOptions& options, co
 }
 
 // The second pass: every row into a record, appended to the new table.
-bool Store(const ImportOptions& options, Converter& converter, Problems& problems, const Plan& plan,
-           Table& table) {
+bool Store(const ImportOptions& options, CsvInput& input, Converter& converter,
+           Problems& problems, const Plan& plan, Table& table) {
   std::string converted, why;
   bool header = true;
   Progress progress("importing " + options.csv, plan.rows);
   double done = 0;
-  return ReadCsv(options.csv, [&](uint64_t line, std::vector<std::string>& values) {
+  return input.Read([&](uint64_t line, std::vector<std::string>& values) {
     if (std::exchange(header, false)) return true;
     Record record = table.Blank();
     for (size_t i = 0; i < values.size() && i < table.fields().size(); ++i) {
@@ -140,7 +145,7 @@ bool Store(const ImportOptions& options, Converter& converter, Problems& problem
       (void)converter.Convert(values[i], converted);
       std::optional<std::string> stored = StoredValue(field, converted, why);
       if (!stored) {
-        problems.Add(line, field.name + " \"" + values[i] + "\" " + why);
+        problems.Add(line, field.name + " " + Quoted(values[i]) + " " + why);
         continue;
       }
       (void)record.Set(field.number, *stored);
@@ -160,9 +165,16 @@ int RunImport(const ImportOptions& options) {
   std::optional<Converter> converter =
       Converter::Make(options.encoding, Converter::Direction::kFromUtf8);
   if (!converter) return kExitFailure;
+  std::optional<std::string> path =
+      ResolveName(options.table, FileKind::kTable, Existence::kMayBeNew);
+  if (!path) return kExitFailure;
+  std::optional<FileSwap> swap = BeginNewTable(options.table, *path, options.replace);
+  if (!swap) return kExitFailure;
+  std::optional<CsvInput> input = CsvInput::Open(options.csv);
+  if (!input) return kExitFailure;
   Problems problems(options.csv);
   Plan plan;
-  if (!Survey(options, *converter, problems, plan)) return kExitFailure;
+  if (!Survey(options, *input, *converter, problems, plan)) return kExitFailure;
   if (problems.any()) return problems.Finish();
   std::optional<std::vector<FieldSpec>> fields = FieldsFor(options, plan);
   if (!fields) return kExitFailure;
@@ -171,10 +183,9 @@ int RunImport(const ImportOptions& options) {
   const bool reachable =
       plan.rows * record_length + kLongestHeader <= static_cast<double>(kBufferedReach);
   const Table::Access access = reachable ? Table::Access::kBuffered : Table::Access::kImmediate;
-  std::optional<NewTable> table =
-      NewTable::Create(options.table, options.layout, *fields, options.replace, access);
+  std::optional<NewTable> table = NewTable::Create(std::move(*swap), options.layout, *fields, access);
   if (!table) return kExitFailure;
-  if (!Store(options, *converter, problems, plan, table->table())) return kExitFailure;
+  if (!Store(options, *input, *converter, problems, plan, table->table())) return kExitFailure;
   if (problems.any()) return problems.Finish();
   return table->Finish() ? kExitOk : kExitFailure;
 }
@@ -184,7 +195,8 @@ int RunImport(const ImportOptions& options) {
 void AddImportCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* command = app.add_subcommand("import", "Create a table from a CSV file");
-  command->add_option("CSV", options->csv, "The CSV file; its first row names the fields")
+  command->add_option("CSV", options->csv,
+                      "The CSV file (- for standard input); its first row names the fields")
       ->required();
   command->add_option("TABLE", options->table, "The table to create (.DBF)")->required();
   command->add_option("--field", options->fields,
@@ -200,7 +212,7 @@ void AddImportCommand(CLI::App& app, int& exit_status) {
                               "fields, of true/false L\nfields, others C fields as wide as "
                               "their longest value. A value that does not fit its\nfield is "
                               "reported with its line, and then no table is written.\n") +
-                  kLayoutLimits);
+                  kNewTableNaming + kLayoutLimits);
   command->callback([options, &exit_status] { exit_status = RunImport(*options); });
 }
 

@@ -8,6 +8,7 @@
 
 #include "command.h"
 #include "listing.h"
+#include "name_resolution.h"
 #include "orvane.hpp"
 #include "orvane_inspect.h"
 #include "orvane_reader.h"
@@ -161,7 +162,8 @@ int RunInfo(const InfoOptions& options) {
     std::optional<nlohmann::ordered_json> facts = Facts(path, exit_status);
     if (!facts) continue;
     if (options.json) {
-      std::printf("%s\n", facts->dump().c_str());
+      std::printf("%s\n",
+                  facts->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace).c_str());
     } else {
       PrintPlain(*facts);
     }
@@ -174,7 +176,9 @@ int RunInfo(const InfoOptions& options) {
 void AddInfoCommand(CLI::App& app, int& exit_status) {
   auto options = std::make_shared<InfoOptions>();
   CLI::App* command = app.add_subcommand("info", "Show the layout and facts of tables and indexes");
-  command->add_option("FILE", options->files, "Table (.DBF) or index (.NDX) files")->required();
+  command->add_option("FILE", options->files, "Table (.DBF) or index (.NDX) files")
+      ->required()
+      ->transform(ResolvedName(std::nullopt));
   command->add_flag("--json", options->json, "One JSON object per file, on a line of its own");
   command->footer(
       "Example: orvane info ADDR.DBF ADDR.NDX --json\n"

@@ -1,7 +1,11 @@
 // `orvane pack TABLE [INDEX...]`: a new table of the records not marked
-// deleted, in order, and each named index rebuilt over it; all written under
-// temporary names and renamed over the old files only when everything
-// succeeded.
+// deleted, in order, and each named index rebuilt over it, each written as
+// the new file of a FileSwap. Only when all are written are they put in
+// place: first the indexes, each carrying the mark a failed write leaves
+// (MarkIndexDamaged), then the table, then the marks taken off. Stopped
+// between those steps, pack leaves indexes that the calls refuse and `check`
+// names, and that `repair` rebuilds from whichever table is in place; never
+// an index that answers with another table's record numbers.
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,8 +15,10 @@
 #include "file_swap.h"
 #include "index_agreement.h"
 #include "index_builder.h"
+#include "name_resolution.h"
 #include "progress.h"
 #include "report.h"
+#include "signal_cleanup.h"
 #include "table_access.h"
 
 namespace orvane::tool {
@@ -23,18 +29,56 @@ struct PackOptions {
   std::vector<std::string> indexes;
 };
 
-// A file written under a temporary name, and where it goes.
-struct Pending {
-  std::string temp;
-  std::string target;
+// An index being rebuilt: its swap, what it says of itself, and the root its
+// new file's mark hides.
+struct PackedIndex {
+  FileSwap swap;
+  IndexFacts facts;
+  uint32_t root = 0;
 };
 
-void DiscardAll(const std::vector<Pending>& pending) {
-  for (const Pending& p : pending) Discard(p.temp);
+// Refuses a table whose header's count and records disagree: the records
+// past the count (or a cut-short one) would be lost, where `repair` keeps them.
+bool Packable(const PackOptions& options, const std::string& path) {
+  TableFacts facts;
+  if (const Status s = ReadTableFacts(path, facts); s != kOk) {
+    return ReportStatus(options.table, "cannot read it", s), false;
+  }
+  if (facts.whole_records == facts.record_count && facts.partial_bytes == 0) return true;
+  ReportError(options.table,
+              "its header counts " + std::to_string(facts.record_count) + " records, the file holds " +
+                  std::to_string(facts.whole_records) +
+                  (facts.partial_bytes != 0 ? " and part of another" : "") + "; run `orvane repair " +
+                  options.table + "` first, then pack");
+  return false;
 }
 
-// Copies the records not marked deleted to a new table at `temp`.
-int WritePacked(const std::string& name, const CallsReader& reader, const std::string& temp,
+// The indexes' swaps and facts; each must be an index, none the table, none
+// named twice.
+bool BeginIndexes(const PackOptions& options, const FileSwap& table,
+                  std::vector<PackedIndex>& out) {
+  for (const std::string& name : options.indexes) {
+    std::optional<std::string> path = ResolveName(name, FileKind::kIndex, Existence::kMustExist);
+    if (!path) return false;
+    IndexFacts facts;
+    if (const Status s = ReadIndexFacts(*path, facts); s != kOk) {
+      return ReportStatus(name, "cannot read its key expression", s), false;
+    }
+    std::optional<FileSwap> swap = FileSwap::Begin(*path, name);
+    if (!swap) return false;
+    if (swap->Targets(table.target())) return ReportError(name, "is the table itself"), false;
+    for (const PackedIndex& earlier : out) {
+      if (swap->Targets(earlier.swap.target())) {
+        return ReportError(name, "is named twice (as " + earlier.swap.shown() + ")"), false;
+      }
+    }
+    out.push_back({std::move(*swap), facts});
+  }
+  return true;
+}
+
+// Copies the records not marked deleted to a new table as `swap`'s new file.
+int WritePacked(const std::string& name, const CallsReader& reader, const FileSwap& swap,
                 uint64_t& kept) {
   const Table& table = reader.table();
   std::vector<FieldSpec> fields;
@@ -42,8 +86,9 @@ int WritePacked(const std::string& name, const CallsReader& reader, const std::s
   const TableInfo& info = table.info();
   const bool buffered =
       table.record_count() * info.record_length < static_cast<double>(kBufferedReach);
-  Result<Table> packed = Table::Create(
-      temp, info.layout, fields, buffered ? Table::Access::kBuffered : Table::Access::kImmediate);
+  Result<Table> packed =
+      Table::Create(swap.new_file(), info.layout, fields,
+                    buffered ? Table::Access::kBuffered : Table::Access::kImmediate);
   if (!packed) return ReportStatus(name, "creating the packed table", packed.status().code());
   Progress progress("packing " + name, table.record_count());
   Record record = table.Blank();
@@ -62,55 +107,74 @@ int WritePacked(const std::string& name, const CallsReader& reader, const std::s
   return kExitOk;
 }
 
-int WriteAll(const PackOptions& options, const std::vector<IndexFacts>& facts,
-             std::vector<Pending>& pending, uint64_t& kept) {
-  std::optional<std::string> path = ResolveOrReport(options.table, FileKind::kTable, true);
-  if (!path) return kExitFailure;
-  pending.push_back({TemporaryBeside(*path, "T.TMP"), *path});
-  {
-    std::optional<CallsReader> reader = CallsReader::Open(options.table);
-    if (!reader) return kExitFailure;
-    if (const int s = WritePacked(options.table, *reader, pending[0].temp, kept); s != kExitOk)
-      return s;
-  }
-  if (options.indexes.empty()) return kExitOk;
-  std::optional<CallsReader> packed = CallsReader::Open(pending[0].temp);
+// Rebuilds each index over the packed table and marks its new file.
+int WriteIndexes(const PackOptions& options, const FileSwap& table,
+                 std::vector<PackedIndex>& indexes) {
+  std::optional<CallsReader> packed = CallsReader::Open(table.new_file());
   if (!packed) return kExitFailure;
-  for (size_t i = 0; i < options.indexes.size(); ++i) {
-    std::optional<std::string> target = ResolveOrReport(options.indexes[i], FileKind::kIndex, true);
-    if (!target) return kExitFailure;
-    const std::string suffix = std::to_string(i) + "I.TMP";
-    pending.push_back({TemporaryBeside(*target, suffix.c_str()), *target});
+  for (PackedIndex& index : indexes) {
     BuildOutcome outcome;
-    if (const int s =
-            WriteIndexFile(options.table, pending[0].temp, packed->table(), pending.back().temp,
-                           options.indexes[i], SpecOf(facts[i]), outcome);
+    if (const int s = WriteIndexFile(options.table, table.new_file(), packed->table(), index.swap,
+                                     SpecOf(index.facts), outcome);
         s != kExitOk) {
       return s;
+    }
+    if (const Status s = MarkIndexDamaged(index.swap.new_file(), index.root); s != kOk) {
+      return ReportStatus(index.swap.shown(), "marking the new index", s);
     }
   }
   return kExitOk;
 }
 
+// Puts the files in place in the order the file's first comment gives.
+int PutInPlace(FileSwap& table, std::vector<PackedIndex>& indexes) {
+  if (!table.Seal()) return kExitFailure;
+  for (PackedIndex& index : indexes) {
+    if (!index.swap.Seal()) return kExitFailure;
+  }
+  if (!table.Unchanged()) return kExitFailure;
+  for (const PackedIndex& index : indexes) {
+    if (!index.swap.Unchanged()) return kExitFailure;
+  }
+  SignalHold hold;
+  for (PackedIndex& index : indexes) {
+    if (!index.swap.Commit()) {
+      return ReportError(table.shown(), "not packed; indexes put in place before this one "
+                                        "carry the mark of a failed write: rebuild them with "
+                                        "`orvane repair`");
+    }
+  }
+  if (!table.Commit()) {
+    return ReportError(table.shown(), "not packed; its indexes carry the mark of a failed "
+                                      "write: rebuild them with `orvane repair`");
+  }
+  int status = kExitOk;
+  for (const PackedIndex& index : indexes) {
+    if (const Status s = ClearIndexMark(index.swap.new_file(), index.root); s != kOk) {
+      status = ReportStatus(index.swap.shown(), "taking off the mark of the new index (rebuild "
+                                                "it with `orvane repair`)",
+                            s);
+    }
+  }
+  return status;
+}
+
 int RunPack(const PackOptions& options) {
-  std::vector<IndexFacts> facts(options.indexes.size());
-  for (size_t i = 0; i < options.indexes.size(); ++i) {
-    if (const Status s = ReadIndexFacts(options.indexes[i], facts[i]); s != kOk) {
-      return ReportStatus(options.indexes[i], "cannot read its key expression", s);
-    }
-  }
-  std::vector<Pending> pending;
+  std::optional<std::string> path =
+      ResolveName(options.table, FileKind::kTable, Existence::kMustExist);
+  if (!path || !Packable(options, *path)) return kExitFailure;
+  std::optional<FileSwap> table = FileSwap::Begin(*path, options.table);
+  if (!table) return kExitFailure;
+  std::vector<PackedIndex> indexes;
+  if (!BeginIndexes(options, *table, indexes)) return kExitFailure;
   uint64_t kept = 0;
-  if (const int status = WriteAll(options, facts, pending, kept); status != kExitOk) {
-    DiscardAll(pending);
-    return status;
+  {
+    std::optional<CallsReader> reader = CallsReader::Open(*path);
+    if (!reader) return kExitFailure;
+    if (const int s = WritePacked(options.table, *reader, *table, kept); s != kExitOk) return s;
   }
-  for (const Pending& p : pending) {
-    if (!MoveInPlace(p.temp, p.target)) {
-      DiscardAll(pending);
-      return kExitFailure;
-    }
-  }
+  if (const int s = WriteIndexes(options, *table, indexes); s != kExitOk) return s;
+  if (const int s = PutInPlace(*table, indexes); s != kExitOk) return s;
   std::printf("%s: %llu records kept\n", options.table.c_str(),
               static_cast<unsigned long long>(kept));
   return kExitOk;
@@ -128,9 +192,13 @@ void AddPackCommand(CLI::App& app, int& exit_status) {
       "Example:\n"
       "  orvane pack ADDR.DBF ADDR.NDX\n"
       "The records not marked deleted keep their order. The new table and indexes are\n"
-      "written under temporary names and renamed over the old files only when all of them\n"
-      "are complete. Indexes not named here no longer fit the table: rebuild them with\n"
-      "`orvane index`.");
+      "written beside the old ones and put in their place, with their mode and owner, only\n"
+      "when all are complete: the indexes first, marked as a failed write marks them, then\n"
+      "the table, then the marks taken off. A pack stopped in between leaves indexes that\n"
+      "nothing answers from: `orvane check` names them, `orvane repair TABLE INDEX...`\n"
+      "rebuilds them. A table whose header counts other than the records its file holds\n"
+      "is refused: run `orvane repair` first. Indexes not named here no longer fit the\n"
+      "table: rebuild them with `orvane index`.");
   command->callback([options, &exit_status] { exit_status = RunPack(*options); });
 }
 

@@ -3,16 +3,15 @@
 // rebuilt from its own key expression. Every file it changes is copied to a
 // backup beside it first (FILE.bak) unless --no-backup.
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "command.h"
 #include "file_swap.h"
 #include "index_agreement.h"
 #include "index_builder.h"
+#include "name_resolution.h"
 #include "report.h"
 #include "table_access.h"
 
@@ -25,18 +24,36 @@ struct RepairOptions {
   bool no_backup = false;
 };
 
-bool NeedsRepair(const TableFacts& f) {
-  const uint64_t end = f.header_length + f.whole_records * f.record_length;
-  return f.record_count != f.whole_records || !f.end_mark || f.partial_bytes != 0 ||
-         f.file_size != end + 1;
-}
-
-std::optional<std::string> BackUpUnlessTold(const RepairOptions& options, const std::string& path) {
+// Copies the target of `swap` to FILE.bak unless told not to; gives the
+// backup's path ("" without one), or nullopt after a failure it reported.
+std::optional<std::string> BackUpUnlessTold(const RepairOptions& options, const FileSwap& swap) {
   if (options.no_backup) return std::string();
-  return BackUp(path);
+  return BackUp(swap);
 }
 
-// Mends a copy of the table and renames it over the table.
+// " and is dropped; it is kept in FILE.bak" for what the repair cuts off.
+std::string Dropped(const std::string& backup) {
+  return " and is dropped" + (backup.empty() ? std::string() : "; it is kept in " + backup);
+}
+
+// Says what the repair cut off the end of the table.
+void ReportCutOff(const RepairOptions& options, const TableFacts& before,
+                  const std::string& backup) {
+  if (before.partial_bytes != 0) {
+    ReportError(options.table, "record " + std::to_string(before.whole_records + 1) +
+                                   " was cut short (" + std::to_string(before.partial_bytes) +
+                                   " of " + std::to_string(before.record_length) + " bytes)" +
+                                   Dropped(backup));
+  }
+  if (before.trailing_bytes != 0) {
+    ReportError(options.table, "what follows record " + std::to_string(before.whole_records) +
+                                   (before.end_mark ? " and its end mark" : "") + " (" +
+                                   std::to_string(before.trailing_bytes) +
+                                   " bytes) is no record" + Dropped(backup));
+  }
+}
+
+// Mends a copy of the table and puts it in place of the table.
 int RepairTableFile(const RepairOptions& options, const std::string& path) {
   TableReport report;
   if (const Status s = CheckTable(path, report); s != kOk)
@@ -46,34 +63,20 @@ int RepairTableFile(const RepairOptions& options, const std::string& path) {
     return ReportError(options.table,
                        "its header is damaged: repair mends counts and ends, not headers");
   }
-  if (!NeedsRepair(f)) {
+  if (!TableNeedsRepair(f)) {
     std::printf("%s: record count and end are right (%llu records)\n", options.table.c_str(),
                 static_cast<unsigned long long>(f.record_count));
     return kExitOk;
   }
-  std::optional<std::string> backup = BackUpUnlessTold(options, path);
-  if (!backup) return kExitFailure;
-  const std::string temp = TemporaryBeside(path, "T.TMP");
-  std::error_code error;
-  std::filesystem::copy_file(path, temp, std::filesystem::copy_options::overwrite_existing, error);
-  if (error)
-    return ReportError(options.table, "cannot copy it to " + temp + ": " + error.message());
+  std::optional<FileSwap> swap = FileSwap::Begin(path, options.table);
+  if (!swap || !swap->CopyFrom(*swap)) return kExitFailure;
   TableFacts before;
-  if (const Status s = RepairTable(temp, before); s != kOk) {
-    Discard(temp);
+  if (const Status s = RepairTable(swap->new_file(), before); s != kOk) {
     return ReportStatus(options.table, "repair", s);
   }
-  if (!MoveInPlace(temp, path)) {
-    Discard(temp);
-    return kExitFailure;
-  }
-  if (before.partial_bytes != 0) {
-    ReportError(options.table, "record " + std::to_string(before.whole_records + 1) +
-                                   " was cut short (" + std::to_string(before.partial_bytes) +
-                                   " of " + std::to_string(before.record_length) +
-                                   " bytes) and is dropped" +
-                                   (backup->empty() ? "" : "; it is kept in " + *backup));
-  }
+  std::optional<std::string> backup = BackUpUnlessTold(options, *swap);
+  if (!backup || !swap->Seal() || !swap->Commit()) return kExitFailure;
+  ReportCutOff(options, before, *backup);
   std::printf("%s: record count %llu -> %llu, end mark at byte %llu\n", options.table.c_str(),
               static_cast<unsigned long long>(before.record_count),
               static_cast<unsigned long long>(before.whole_records),
@@ -82,12 +85,13 @@ int RepairTableFile(const RepairOptions& options, const std::string& path) {
   return kExitOk;
 }
 
-int RebuildIndex(const RepairOptions& options, const Table& table, const std::string& name,
+int RebuildIndex(const RepairOptions& options, const std::string& table_path,
+                 const Table& table, const std::string& name, const std::string& path,
                  const IndexFacts& facts) {
-  std::optional<std::string> path = ResolveOrReport(name, FileKind::kIndex, true);
-  if (!path || !BackUpUnlessTold(options, *path)) return kExitFailure;
+  std::optional<FileSwap> swap = FileSwap::Begin(path, name);
+  if (!swap || !BackUpUnlessTold(options, *swap)) return kExitFailure;
   BuildOutcome outcome;
-  if (const int status = BuildIndex(options.table, table, name, SpecOf(facts), outcome);
+  if (const int status = BuildIndex(table_path, table, *swap, SpecOf(facts), outcome);
       status != kExitOk) {
     return status;
   }
@@ -97,21 +101,28 @@ int RebuildIndex(const RepairOptions& options, const Table& table, const std::st
 }
 
 int RunRepair(const RepairOptions& options) {
+  std::optional<std::string> path =
+      ResolveName(options.table, FileKind::kTable, Existence::kMustExist);
+  if (!path) return kExitFailure;
   // Every index must say what it holds before anything is changed.
+  std::vector<std::string> paths;
   std::vector<IndexFacts> facts(options.indexes.size());
   for (size_t i = 0; i < options.indexes.size(); ++i) {
-    if (const Status s = ReadIndexFacts(options.indexes[i], facts[i]); s != kOk) {
+    std::optional<std::string> index =
+        ResolveName(options.indexes[i], FileKind::kIndex, Existence::kMustExist);
+    if (!index) return kExitFailure;
+    if (const Status s = ReadIndexFacts(*index, facts[i]); s != kOk) {
       return ReportStatus(options.indexes[i], "cannot read its key expression", s);
     }
+    paths.push_back(*index);
   }
-  std::optional<std::string> path = ResolveOrReport(options.table, FileKind::kTable, true);
-  if (!path) return kExitFailure;
   if (const int status = RepairTableFile(options, *path); status != kExitOk) return status;
   if (options.indexes.empty()) return kExitOk;
-  std::optional<CallsReader> reader = CallsReader::Open(options.table);
+  std::optional<CallsReader> reader = CallsReader::Open(*path);
   if (!reader) return kExitFailure;
   for (size_t i = 0; i < options.indexes.size(); ++i) {
-    if (const int status = RebuildIndex(options, reader->table(), options.indexes[i], facts[i]);
+    if (const int status =
+            RebuildIndex(options, *path, reader->table(), options.indexes[i], paths[i], facts[i]);
         status != kExitOk) {
       return status;
     }
@@ -135,8 +146,10 @@ void AddRepairCommand(CLI::App& app, int& exit_status) {
       "Sets the header's record count from the whole records the file holds (records\n"
       "appended since the table was last closed come back), puts the end mark after them,\n"
       "and rebuilds each index from its own key expression. A cut-short last record is\n"
-      "reported and dropped; the backup keeps it. Changed files are written under a\n"
-      "temporary name and renamed over the old ones.");
+      "reported and dropped, as is what follows the end mark or a record whose deletion\n"
+      "flag is neither blank nor *; the backup keeps them. Changed files are written\n"
+      "beside the old ones and put in their place, with their mode and owner, once\n"
+      "complete; a backup replaces an older one only once it is whole.");
   command->callback([options, &exit_status] { exit_status = RunRepair(*options); });
 }
 

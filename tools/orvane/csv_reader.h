@@ -1,10 +1,16 @@
 // Reading a CSV file row by row with libcsv (quotes, embedded newlines,
-// CR LF or LF line ends), with the line on which each row starts.
+// CR LF or LF line ends, a UTF-8 byte order mark), with the line on which
+// each row starts. The file is opened once and may be read several times:
+// input that cannot be read twice (a pipe, a FIFO, a terminal) is copied to
+// an unnamed temporary file as it is opened.
 #ifndef ORVANE_TOOLS_ORVANE_CSV_READER_H_
 #define ORVANE_TOOLS_ORVANE_CSV_READER_H_
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,9 +20,24 @@ namespace orvane::tool {
 // returning false stops the reading.
 using CsvRowHandler = std::function<bool(uint64_t line, std::vector<std::string>& fields)>;
 
-// Reads every row of `path`. Reports (as about `path`) a file that cannot be
-// read or is not well-formed CSV, and gives false then.
-bool ReadCsv(const std::string& path, const CsvRowHandler& handler);
+class CsvInput {
+ public:
+  // Opens `path`, "-" for standard input (spooling it when it cannot be
+  // read twice). Reports and gives nullopt on failure.
+  static std::optional<CsvInput> Open(const std::string& path);
+
+  // Reads every row from the start. Reports (as about the path) a file that
+  // cannot be read or is not well-formed CSV, and gives false then.
+  bool Read(const CsvRowHandler& handler);
+
+ private:
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  CsvInput(std::string path, std::FILE* file) : path_(std::move(path)), file_(file) {}
+  std::string path_;
+  std::unique_ptr<std::FILE, Closer> file_;
+};
 
 }  // namespace orvane::tool
 

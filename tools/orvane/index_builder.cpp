@@ -9,7 +9,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "file_swap.h"
 #include "orvane_inspect.h"
 #include "progress.h"
 #include "report.h"
@@ -124,7 +123,7 @@ std::string FitKey(std::string text, int16_t key_length) {
 }
 
 std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& key, std::string& error) {
-  const std::string named = "key expression \"" + key.expression + "\"";
+  const std::string named = "key expression " + Quoted(key.expression);
   Result<Expression> compiled = Expression::Compile(key.expression, &table);
   if (!compiled) {
     error = named + ": " + Meaning(compiled.status().code());
@@ -196,8 +195,7 @@ bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& pl
 }
 
 int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
-                   const std::string& temp_path, const std::string& index_name, const KeySpec& key,
-                   BuildOutcome& outcome) {
+                   const FileSwap& swap, const KeySpec& key, BuildOutcome& outcome) {
   std::string error;
   std::optional<KeyPlan> plan = PlanKeys(table, key, error);
   if (!plan) return ReportError(table_name, error);
@@ -205,28 +203,21 @@ int WriteIndexFile(const std::string& table_name, const std::string& file, const
   if (!EvaluateKeys(file, table, *plan, keys, error)) return ReportError(table_name, error);
   SortKeys(keys, plan->numeric);
   std::string call;
-  const int16_t status = WriteIndex(temp_path, key, *plan, keys, outcome, call);
+  const int16_t status = WriteIndex(swap.new_file(), key, *plan, keys, outcome, call);
   if (status == kOk) return kExitOk;
-  Discard(temp_path);
-  if (status == kIndexFull) return ReportError(index_name, std::string(kBlockLimitText) + " (150)");
-  return ReportStatus(index_name, call, status);
+  if (status == kIndexFull) {
+    return ReportError(swap.shown(), std::string(kBlockLimitText) + " (150)");
+  }
+  return ReportStatus(swap.shown(), call, status);
 }
 
-int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
+int BuildIndex(const std::string& table_path, const Table& table, FileSwap& swap,
                const KeySpec& key, BuildOutcome& outcome) {
-  std::optional<std::string> target = ResolveOrReport(index_path, FileKind::kIndex, false);
-  if (!target) return kExitFailure;
-  const std::string temp = TemporaryBeside(*target, "I.TMP");
-  if (const int status =
-          WriteIndexFile(table_path, table_path, table, temp, index_path, key, outcome);
+  if (const int status = WriteIndexFile(table_path, table_path, table, swap, key, outcome);
       status != kExitOk) {
     return status;
   }
-  if (!MoveInPlace(temp, *target)) {
-    Discard(temp);
-    return kExitFailure;
-  }
-  return kExitOk;
+  return swap.Seal() && swap.Commit() ? kExitOk : kExitFailure;
 }
 
 }  // namespace orvane::tool

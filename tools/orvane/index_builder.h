@@ -1,7 +1,7 @@
 // Building an index of every record of a table: each record's key evaluated
 // with the library's compiler and evaluator, the keys sorted, then added in
-// that order (far cheaper than in file order) to a new index written under a
-// temporary name beside the index and renamed over it only when complete.
+// that order (far cheaper than in file order) to a new index written as the
+// new file of a FileSwap and put in place only when complete.
 #ifndef ORVANE_TOOLS_ORVANE_INDEX_BUILDER_H_
 #define ORVANE_TOOLS_ORVANE_INDEX_BUILDER_H_
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "file_swap.h"
 #include "orvane.hpp"
 
 namespace orvane::tool {
@@ -62,18 +63,15 @@ struct BuildOutcome {
 };
 
 // Writes a new index of every record of the table `file` (open as `table`;
-// reported as `table_name`) at `temp_path`, a name the calls keep as it is;
-// reports under `index_name` and gives an exit status. On failure no file is
-// left at `temp_path`.
+// reported as `table_name`) as the new file of `swap`; reports and gives an
+// exit status.
 int WriteIndexFile(const std::string& table_name, const std::string& file, const Table& table,
-                   const std::string& temp_path, const std::string& index_name, const KeySpec& key,
-                   BuildOutcome& outcome);
+                   const FileSwap& swap, const KeySpec& key, BuildOutcome& outcome);
 
-// Builds the index `index_path` of every record of the table at
-// `table_path` (already open as `table`): WriteIndexFile beside it, then a
-// rename over it. Gives an exit status; on failure nothing is left under the
-// index's name (a previous file there is kept).
-int BuildIndex(const std::string& table_path, const Table& table, const std::string& index_path,
+// Builds the index of every record of the table at `table_path` (already
+// open as `table`) into `swap` and puts it in place. Gives an exit status;
+// on failure the swap's target is as it was.
+int BuildIndex(const std::string& table_path, const Table& table, FileSwap& swap,
                const KeySpec& key, BuildOutcome& outcome);
 
 }  // namespace orvane::tool

@@ -1,14 +1,9 @@
-// New tables under a temporary name, renamed into place when complete, and
-// the field definitions of the command line.
+// New tables in a FileSwap, put in place when complete, and the field
+// definitions of the command line.
 #include "new_table.h"
 
-#include <unistd.h>
-
 #include <charconv>
-#include <cstdio>
-#include <filesystem>
 #include <sstream>
-#include <system_error>
 
 #include "report.h"
 
@@ -20,14 +15,6 @@ std::optional<int16_t> ParseSmall(const std::string& text) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size() || value < 0) return std::nullopt;
   return value;
-}
-
-// The engine writes names in upper case; this one has nothing to raise, so
-// the file appears under exactly this name.
-std::string TemporaryPathBeside(const std::string& target) {
-  const std::filesystem::path directory = std::filesystem::path(target).parent_path();
-  const std::string name = "ORVNEW" + std::to_string(::getpid()) + ".DBF";
-  return directory.empty() ? name : (directory / name).string();
 }
 
 }  // namespace
@@ -46,56 +33,34 @@ std::optional<FieldSpec> ParseFieldSpec(const std::string& text) {
   return FieldSpec{parts[0], type, *length, *decimals};
 }
 
-std::string TablePathFor(const std::string& path) {
-  return path.find('.') == std::string::npos ? path + ".dbf" : path;
+std::optional<FileSwap> BeginNewTable(const std::string& shown, const std::string& path,
+                                      bool replace) {
+  std::optional<FileSwap> swap = FileSwap::Begin(path, shown);
+  if (swap && !replace && swap->target_exists()) {
+    ReportError(shown, "exists; give --replace to write over it");
+    return std::nullopt;
+  }
+  return swap;
 }
 
-std::optional<NewTable> NewTable::Create(const std::string& path, int16_t layout,
-                                         const std::vector<FieldSpec>& fields, bool replace,
+std::optional<NewTable> NewTable::Create(FileSwap swap, int16_t layout,
+                                         const std::vector<FieldSpec>& fields,
                                          Table::Access access) {
-  const std::string target = TablePathFor(path);
-  std::error_code error;
-  if (!replace && std::filesystem::exists(target, error)) {
-    ReportError(target, "exists; give --replace to write over it");
-    return std::nullopt;
-  }
-  const std::string temporary = TemporaryPathBeside(target);
-  Result<Table> table = Table::Create(temporary, layout, fields, access);
+  Result<Table> table = Table::Create(swap.new_file(), layout, fields, access);
   if (!table) {
-    std::filesystem::remove(temporary, error);
-    ReportStatus(target, "creating the table", table.status().code());
+    ReportStatus(swap.shown(), "creating the table", table.status().code());
     return std::nullopt;
   }
-  return NewTable(target, temporary, std::move(table).value());
-}
-
-NewTable::NewTable(NewTable&& other) noexcept
-    : target_(std::move(other.target_)),
-      temporary_(std::move(other.temporary_)),
-      table_(std::move(other.table_)),
-      finished_(std::exchange(other.finished_, true)) {}
-
-NewTable::~NewTable() {
-  if (finished_) return;
-  table_.reset();
-  std::error_code error;
-  std::filesystem::remove(temporary_, error);
+  return NewTable(std::move(swap), std::move(table).value());
 }
 
 bool NewTable::Finish() {
   const StatusValue closed = table_->Close();
   if (!closed.ok()) {
-    ReportStatus(target_, "CloseDBF", closed.code());
+    ReportStatus(swap_.shown(), "CloseDBF", closed.code());
     return false;
   }
-  std::error_code error;
-  std::filesystem::rename(temporary_, target_, error);
-  if (error) {
-    ReportError(target_, "cannot rename the new table into place: " + error.message());
-    return false;
-  }
-  finished_ = true;
-  return true;
+  return swap_.Seal() && swap_.Commit();
 }
 
 }  // namespace orvane::tool

@@ -1,7 +1,7 @@
-// Writing a new table safely: it is built under a temporary name in the
-// target's directory and renamed over the target only when everything
-// succeeded; a failure leaves the target as it was. Also the parsing of
-// field definitions (NAME:TYPE:LENGTH[:DECIMALS]).
+// Writing a new table safely: it is built as the new file of a FileSwap
+// and put in place of the target only when everything succeeded; a failure
+// leaves the target as it was. Also the parsing of field definitions
+// (NAME:TYPE:LENGTH[:DECIMALS]).
 #ifndef ORVANE_TOOLS_ORVANE_NEW_TABLE_H_
 #define ORVANE_TOOLS_ORVANE_NEW_TABLE_H_
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "file_swap.h"
 #include "orvane.hpp"
 
 namespace orvane::tool {
@@ -21,36 +22,37 @@ inline constexpr const char* kLayoutLimits =
     "of types C, N (1-254) and L, records of up to 1024 bytes and 65535 records.\n"
     "Field names: up to 10 letters, digits or _, starting with a letter.";
 
+// How the commands that write tables name and replace them, for their help.
+inline constexpr const char* kNewTableNaming =
+    "The table gets the name the calls give it (blanks dropped, upper case, .DBF added to\n"
+    "a name without a dot). An existing table is kept unless --replace; it is replaced\n"
+    "only by a complete new one, which takes its mode and owner.\n";
+
 // "NAME:TYPE:LENGTH[:DECIMALS]" as a field; nullopt when malformed.
 std::optional<FieldSpec> ParseFieldSpec(const std::string& text);
 
-// The name a table is written to: `path`, with ".dbf" added when it has no
-// dot (as the engine adds .DBF to such a name).
-std::string TablePathFor(const std::string& path);
+// Begins the FileSwap of a new table at `path` (as ResolveName gave it;
+// reported as `shown`), refusing an existing target unless `replace`.
+// Reports and gives nullopt on failure.
+std::optional<FileSwap> BeginNewTable(const std::string& shown, const std::string& path,
+                                      bool replace);
 
 class NewTable {
  public:
-  // Creates the table under its temporary name. Refuses an existing target
-  // unless `replace`. Reports and gives nullopt on failure.
-  static std::optional<NewTable> Create(const std::string& path, int16_t layout,
-                                        const std::vector<FieldSpec>& fields, bool replace,
+  // Creates the table as the new file of `swap`. Reports and gives nullopt
+  // on failure.
+  static std::optional<NewTable> Create(FileSwap swap, int16_t layout,
+                                        const std::vector<FieldSpec>& fields,
                                         Table::Access access);
-  NewTable(NewTable&& other) noexcept;
-  NewTable& operator=(NewTable&&) = delete;
-  NewTable(const NewTable&) = delete;
-  ~NewTable();  // removes the temporary file unless Finish succeeded
 
   Table& table() { return *table_; }
-  // Closes the table and renames it over the target. Reports failures.
+  // Closes the table and puts it in place of the target. Reports failures.
   bool Finish();
 
  private:
-  NewTable(std::string target, std::string temporary, Table table)
-      : target_(std::move(target)), temporary_(std::move(temporary)), table_(std::move(table)) {}
-  std::string target_;
-  std::string temporary_;
-  std::optional<Table> table_;
-  bool finished_ = false;
+  NewTable(FileSwap swap, Table table) : swap_(std::move(swap)), table_(std::move(table)) {}
+  FileSwap swap_;
+  std::optional<Table> table_;  // closed before swap_ goes
 };
 
 }  // namespace orvane::tool

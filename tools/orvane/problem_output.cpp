@@ -56,7 +56,7 @@ void PrintNotListed(const std::string& file, uint64_t count, bool json) {
     const nlohmann::ordered_json record = {{"file", file},      {"kind", "not-listed"},
                                            {"block", nullptr},  {"entry", nullptr},
                                            {"record", nullptr}, {"message", message}};
-    PrintLine(record.dump());
+    PrintLine(record.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } else {
     PrintLine(file + ": " + message);
   }

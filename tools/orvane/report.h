@@ -1,9 +1,11 @@
-// How the tool reports: exit statuses, and diagnostics on stderr in the form
-// "orvane: FILE: what went wrong (115)".
+// How the tool reports: exit statuses, diagnostics on stderr in the form
+// "orvane: FILE: what went wrong (115)", and the values they quote.
 #ifndef ORVANE_TOOLS_ORVANE_REPORT_H_
 #define ORVANE_TOOLS_ORVANE_REPORT_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace orvane::tool {
@@ -14,6 +16,12 @@ enum ExitStatus : int {
   kExitProblems = 1,  // a checker found problems
   kExitFailure = 2,   // usage error or failure
 };
+
+// `text` in double quotes as a message shows a value it did not expect: at
+// most the first kQuotedLength characters (then "..." and how long it is),
+// control characters as \n, \t or \xNN, so that a message stays one line.
+inline constexpr size_t kQuotedLength = 40;
+std::string Quoted(std::string_view text);
 
 // "orvane: FILE: CALL: meaning (status)". Gives kExitFailure.
 int ReportStatus(std::string_view file, std::string_view call, int16_t status);
