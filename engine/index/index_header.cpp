@@ -67,13 +67,29 @@ bool ReadOpenableHeader(const uint8_t* h, HeaderFacts& facts) {
   return (ReadHeader3(h, facts) && NamesTree(facts)) || (ReadHeader2(h, facts) && NamesTree(facts));
 }
 
+Status CheckNewIndex(int16_t format, const std::string& expression, int16_t key_length) {
+  if (format != kLayoutDbase2 && format != kLayoutDbase3) return kBadType;
+  if (expression.size() > kMaxExpressionLength) return kKeyExpressionTooLong;
+  if (key_length <= 0 || key_length > kMaxKeyLength) return kBadKeyLength;
+  return kOk;
+}
+
+NewKey NewKeyOf(bool dbase3, bool numeric, int16_t key_length) {
+  if (!numeric) return NewKey{static_cast<uint8_t>(key_length), 0};
+  return NewKey{static_cast<uint8_t>(dbase3 ? kH3NumericKeyLength : kH2NumericKeyLength),
+                static_cast<uint8_t>(key_length)};
+}
+
+void StoreHeaderTree(uint8_t* h, bool dbase3, uint16_t root, uint16_t block_count) {
+  StoreU16(h + (dbase3 ? kH3Root : kH2Root), root);
+  StoreU16(h + (dbase3 ? kH3BlockCount : kH2BlockCount), block_count);
+}
+
 void BuildHeader(uint8_t* h, bool dbase3, bool unique, const std::string& expression,
                  uint8_t key_length, uint8_t key_type) {
   std::memset(h, 0, kBlockSize);
   if (dbase3) {
     const uint16_t entry_size = EntrySize3(key_length);
-    StoreU16(h + kH3Root, kFirstRoot);
-    StoreU16(h + kH3BlockCount, kNewIndexBlocks);
     StoreU16(h + kH3KeyLength, key_length);
     StoreU16(h + kH3KeysPerNode, KeysPerNode(entry_size));
     StoreU16(h + kH3KeyType, key_type);
@@ -82,14 +98,13 @@ void BuildHeader(uint8_t* h, bool dbase3, bool unique, const std::string& expres
     std::memcpy(h + kH3Expression, expression.data(), expression.size());
   } else {
     const uint16_t entry_size = EntrySize2(key_length);
-    StoreU16(h + kH2Root, kFirstRoot);
-    StoreU16(h + kH2BlockCount, kNewIndexBlocks);
     h[kH2KeyLengthPlus2] = static_cast<uint8_t>(key_length + 2);
     h[kH2EntrySize] = static_cast<uint8_t>(entry_size);
     h[kH2KeysPerNode] = static_cast<uint8_t>(KeysPerNode(entry_size));
     h[kH2KeyType] = key_type;
     std::memcpy(h + kH2Expression, expression.data(), expression.size());
   }
+  StoreHeaderTree(h, dbase3, kFirstRoot, kNewIndexBlocks);
 }
 
 }  // namespace orvane::index

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+#include "orvane.h"
+
 namespace orvane::index {
 
 // What an index header says, in either layout.
@@ -38,10 +40,26 @@ bool NamesTree(const HeaderFacts& facts);
 // tree. False leaves `facts` unspecified.
 bool ReadOpenableHeader(const uint8_t* h, HeaderFacts& facts);
 
+// Whether a new index can be made of OpenNDX's format, key expression and
+// key length: kBadType, kKeyExpressionTooLong or kBadKeyLength when not.
+[[nodiscard]] Status CheckNewIndex(int16_t format, const std::string& expression,
+                                   int16_t key_length);
+
+// The key of a new index from OpenNDX's key length and numeric flag: a
+// numeric key holds the layout's number, and the key length given is its
+// display width, kept as the key type.
+struct NewKey {
+  uint8_t key_length = 0;
+  uint8_t key_type = 0;
+};
+NewKey NewKeyOf(bool dbase3, bool numeric, int16_t key_length);
+
 // Writes the kBlockSize bytes of a new index's header at `h`: root block 1,
 // two blocks, the sizes derived from `key_length`.
 void BuildHeader(uint8_t* h, bool dbase3, bool unique, const std::string& expression,
                  uint8_t key_length, uint8_t key_type);
+// Writes the root block and the block count into the header at `h`.
+void StoreHeaderTree(uint8_t* h, bool dbase3, uint16_t root, uint16_t block_count);
 
 }  // namespace orvane::index
 

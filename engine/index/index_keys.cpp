@@ -85,6 +85,24 @@ int CompareBytes(const uint8_t* a, const uint8_t* b, uint32_t length) {
   }
 }
 
+// The order of a packed decimal number as the 49 low bits of a number: the
+// sign above 48 bits of magnitude, a negative magnitude reversed.
+uint64_t PackedOrder(const uint8_t* packed) {
+  uint64_t magnitude = packed[0] & 0x7Fu;
+  for (int i = 1; i < kPackedSize; ++i) magnitude = magnitude << 8 | packed[i];
+  constexpr uint64_t kPositive = uint64_t{1} << 48;
+  return PackedIsNegative(packed) ? kPositive - 1 - magnitude : kPositive | magnitude;
+}
+
+// The order of a double as an unsigned number: negative values reversed
+// below the positive ones, as CompareDoubles orders their bytes.
+uint64_t DoubleOrder(const uint8_t* key) {
+  uint64_t bits = 0;
+  for (int i = 7; i >= 0; --i) bits = bits << 8 | key[i];
+  constexpr uint64_t kSign = uint64_t{1} << 63;
+  return (bits & kSign) != 0 ? ~bits : bits | kSign;
+}
+
 }  // namespace
 
 // The parse reads the text once from the start:
@@ -174,6 +192,19 @@ uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key
   return kH2NumericKeyLength;
 }
 
+void EntryKeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key) {
+  if (shape.numeric) {
+    uint8_t full[kMaxKeyLength];
+    (void)KeyFromText(shape, text, full);
+    std::memcpy(key, full, shape.key_length);
+    return;
+  }
+  // A character key is its text, cut or followed by 0 bytes.
+  const size_t length = std::min<size_t>(text.size(), shape.key_length);
+  std::memcpy(key, text.data(), length);
+  std::memset(key + length, 0, shape.key_length - length);
+}
+
 void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text) {
   if (shape.numeric && shape.dbase3) {
     host::Host().NumberText(core::LoadF64(key), 0, text);
@@ -195,6 +226,14 @@ std::string TextFromKey(const KeyShape& shape, const uint8_t* key) {
 int CompareKeys(const KeyShape& shape, const uint8_t* search, uint8_t length, const uint8_t* entry) {
   if (!shape.numeric) return CompareBytes(search, entry, length);
   return shape.dbase3 ? CompareDoubles(search, entry) : ComparePacked(search, entry);
+}
+
+uint64_t KeyOrder(const KeyShape& shape, const uint8_t* key) {
+  if (shape.numeric) return shape.dbase3 ? DoubleOrder(key) : PackedOrder(key);
+  if (shape.key_length >= 8) return BigEndian64(key);
+  uint8_t first[8] = {};
+  std::memcpy(first, key, shape.key_length);
+  return BigEndian64(first);
 }
 
 }  // namespace orvane::index

@@ -25,6 +25,9 @@ struct KeyShape {
 // the key) and gives its own compare length: the text's length (at most
 // kMaxKeyLength) for a character key, 8 or 6 for a numeric key.
 uint8_t KeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key);
+// Writes the shape.key_length bytes of an entry's key for `text` at `key`:
+// the bytes KeyFromText makes, without filling the rest of a work area.
+void EntryKeyFromText(const KeyShape& shape, const std::string& text, uint8_t* key);
 // Writes the caller's text of an entry's key into `text` through the host's
 // string services (the number text for a dBASE III numeric key).
 void TextFromKey(const KeyShape& shape, const uint8_t* key, std::string& text);
@@ -34,6 +37,12 @@ std::string TextFromKey(const KeyShape& shape, const uint8_t* key);
 // Compares the search key over `length` bytes with an entry's key: below 0
 // when the search key is less, 0 when equal, above 0 when greater.
 int CompareKeys(const KeyShape& shape, const uint8_t* search, uint8_t length, const uint8_t* entry);
+
+// A number whose order agrees with CompareKeys over a whole entry key: for a
+// numeric key it decides the order alone; for a character key it is the
+// first eight bytes (0 past the key), and equal numbers leave the bytes
+// after the eighth to decide.
+uint64_t KeyOrder(const KeyShape& shape, const uint8_t* key);
 
 // The packed decimal number of a text, and the text of W characters of a
 // packed decimal number.

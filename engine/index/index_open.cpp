@@ -18,7 +18,6 @@
 namespace orvane::index {
 namespace {
 
-using core::StoreU16;
 
 constexpr int16_t kTrue = -1;
 
@@ -73,9 +72,7 @@ Status ClaimAndOpen(OpenArguments& args, core::ControlBlock& slot, OpenFile&& op
 }
 
 Status CreateIndex(OpenArguments& args) {
-  if (args.format != kLayoutDbase2 && args.format != kLayoutDbase3) return kBadType;
-  if (args.expression.size() > kMaxExpressionLength) return kKeyExpressionTooLong;
-  if (args.key_length <= 0 || args.key_length > kMaxKeyLength) return kBadKeyLength;
+  if (Status s = CheckNewIndex(args.format, args.expression, args.key_length); s != kOk) return s;
   bool exists = false;
   if (core::NameExists(args.name, exists) == kOk && exists &&
       core::ModeAction(args.mode) == kModeCreateNew) {
@@ -87,9 +84,8 @@ Status CreateIndex(OpenArguments& args) {
   IndexControlBlock icb(slot);
   const bool numeric = args.numeric != 0;
   const bool dbase3 = args.format == kLayoutDbase3;
-  const uint8_t key_length = numeric ? (dbase3 ? kH3NumericKeyLength : kH2NumericKeyLength)
-                                     : static_cast<uint8_t>(args.key_length);
-  const uint8_t key_type = numeric ? static_cast<uint8_t>(args.key_length) : 0;
+  const NewKey key = NewKeyOf(dbase3, numeric, args.key_length);
+  const uint8_t key_length = key.key_length, key_type = key.key_type;
   // The host's true (-1) is odd; so is any other value meant as true here.
   const bool unique_byte = (args.unique & 1) != 0;
   s = WriteNewBlock(icb, kHeaderBlock, [&](uint8_t* h) {
@@ -180,14 +176,8 @@ namespace {
 Status UpdateHeader(IndexControlBlock& icb) {
   if (Status s = core::Fetch(icb, kHeaderBlock); s != kOk) return s;
   uint8_t* h = core::CurrentBytes(icb);
-  if (icb.dbase3()) {
-    StoreU16(h + kH3Root, icb.root());
-    StoreU16(h + kH3BlockCount, icb.block_count());
-    h[kH3Reserved22] = 0;
-  } else {
-    StoreU16(h + kH2Root, icb.root());
-    StoreU16(h + kH2BlockCount, icb.block_count());
-  }
+  StoreHeaderTree(h, icb.dbase3(), icb.root(), icb.block_count());
+  if (icb.dbase3()) h[kH3Reserved22] = 0;
   return core::Store(icb, kHeaderBlock);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "orvane_build.h"
 #include "tests/index/index_test_support.h"
 
 namespace orvane::testing {
@@ -74,6 +75,10 @@ class IndexPeerTest : public IndexTest {
  protected:
   void ExpectReaderAgrees(const std::string& what) {
     ASSERT_EQ(Close(), kOk);
+    ExpectReaderAgreesWithFile(what);
+  }
+  // The same for the closed file P.NDX, left open afterwards.
+  void ExpectReaderAgreesWithFile(const std::string& what) {
     const TreeReport tree = CheckTree("P.NDX");
     ASSERT_EQ(tree.error, "") << what;
     EXPECT_GE(tree.depth, 3) << what;
@@ -100,6 +105,21 @@ TEST_F(IndexPeerTest, XBaseReaderListsTheSameEntries) {
   ExpectReaderAgrees("after adding");
   for (uint32_t k = 0; k < 4000; k += 3) {
     ASSERT_EQ(Delete("NAME" + std::to_string(10000 + (k * 389) % 700) + "   ", k + 1), kOk);
+  }
+  ExpectReaderAgrees("after deleting");
+}
+
+// The same keys built at once: full nodes, three levels.
+TEST_F(IndexPeerTest, XBaseReaderListsABuiltIndex) {
+  std::vector<IndexKey> keys;
+  for (uint32_t k = 0; k < 4000; ++k) {
+    keys.push_back({"NAME" + std::to_string(10000 + (k * 389) % 700) + "   ", k + 1});
+  }
+  IndexBuilt built;
+  ASSERT_EQ(BuildIndexFile("P.NDX", {kLayoutDbase3, "NAME", 12, false, false}, keys, built), kOk);
+  ExpectReaderAgreesWithFile("built");
+  for (uint32_t k = 0; k < 4000; k += 3) {
+    ASSERT_EQ(Delete(keys[k].key, keys[k].record), kOk);
   }
   ExpectReaderAgrees("after deleting");
 }

@@ -79,14 +79,15 @@ def test_bad_keys_are_refused_without_a_file(place):
 
 
 def test_block_number_limit_stops_with_150(place):
-    # Keys of 100 characters: four to a node, and half-full nodes when added
-    # in order, so 140,000 keys need more than 65,535 blocks.
-    count = 140000
+    # Keys of 100 characters, four to a node: full nodes hold 209,700 keys in
+    # 65,534 blocks; one key more needs more than 65,535 blocks. The last
+    # record repeats the key before it, so a unique index of them just fits.
+    count = 209701
     fields = [('KEY', 'C', 100, 0)]
     record_length = 101
     head = bytearray(struct.pack('<BBBBIHH20x', 3, 126, 3, 5, count, 32 + 32 + 1, record_length))
     head += struct.pack('<11sc4xBB14x', b'KEY', b'C', 100, 0) + b'\r'
-    body = b''.join(b' ' + b'%0100d' % n for n in range(count))
+    body = b''.join(b' ' + b'%0100d' % min(n, count - 2) for n in range(count))
     place.write('BIG.DBF', head + body + b'\x1a')
     place.write('OLD.NDX', b'kept')  # no index: written over only when asked
     result = place.run('index', 'BIG.DBF', 'OLD.NDX', '--key', 'KEY', '--replace')
@@ -97,3 +98,6 @@ def test_block_number_limit_stops_with_150(place):
     result = place.run('index', 'BIG.DBF', 'NEW.NDX', '--key', 'KEY')
     assert result.code == 2
     assert not (place.path / 'NEW.NDX').exists()
+    place.ok('index', 'BIG.DBF', 'NEW.NDX', '--key', 'KEY', '--unique')
+    result = place.ok('check', 'BIG.DBF', 'NEW.NDX')
+    assert 'NEW.NDX: ok, 209700 keys' in result.out

@@ -16,14 +16,14 @@ bool TableSide(const std::string& file, const Table& table, const IndexTree& tre
                std::vector<KeyAndRecord>& side, std::vector<Problem>& problems) {
   std::string error;
   const std::optional<KeyPlan> plan = PlanKeys(table, SpecOf(tree.facts), error);
-  std::vector<KeyedRecord> keys;
+  std::vector<IndexKey> keys;
   if (!plan || !EvaluateKeys(file, table, *plan, keys, error)) {
     problems.push_back({ProblemKind::kKeyExpression, -1, -1, -1, error});
     return false;
   }
   side.reserve(keys.size());
-  for (const KeyedRecord& k : keys) {
-    side.emplace_back(IndexKeyBytes(tree.facts, k.key), static_cast<uint32_t>(k.record));
+  for (const IndexKey& k : keys) {
+    side.emplace_back(IndexKeyBytes(tree.facts, k.key), k.record);
   }
   std::sort(side.begin(), side.end());
   if (tree.facts.unique) {

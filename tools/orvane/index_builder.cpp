@@ -1,12 +1,10 @@
 // The index builder: keys evaluated per record (the records read from the
-// table file in runs, the keys through EvalEXP), sorted, and added in order
-// to a new index in buffered mode under a temporary name.
+// table file in runs, the keys through EvalEXP), then the index written at
+// once by the library's bulk builder into the FileSwap's new file.
 #include "index_builder.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 
 #include "orvane_inspect.h"
@@ -24,91 +22,6 @@ constexpr int16_t kDefaultNumericWidth = 10;
 // What the layout's 16-bit block numbers allow, for the index-full message.
 constexpr const char* kBlockLimitText =
     "the index would need more than the 65535 blocks its 16-bit block numbers can name";
-
-// A key's first eight bytes as a number that orders as they do; a numeric
-// key's value as a number that orders as the value does.
-uint64_t OrderOf(const std::string& key, bool numeric) {
-  if (numeric) {
-    const double value = std::strtod(key.c_str(), nullptr);
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    return (bits >> 63) != 0 ? ~bits : bits | (uint64_t{1} << 63);
-  }
-  uint64_t order = 0;
-  for (size_t i = 0; i < 8; ++i) {
-    order = order << 8 | (i < key.size() ? static_cast<unsigned char>(key[i]) : 0u);
-  }
-  return order;
-}
-
-// Sorts keys as the index orders them: bytes for character keys, values for
-// numeric ones; equal keys keep file order. Most comparisons settle on a
-// key's first eight bytes, held as one number beside its position.
-void SortKeys(std::vector<KeyedRecord>& keys, bool numeric) {
-  struct Item {
-    uint64_t order;
-    uint32_t at;
-  };
-  std::vector<Item> items(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i)
-    items[i] = {OrderOf(keys[i].key, numeric), static_cast<uint32_t>(i)};
-  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.order != b.order) return a.order < b.order;
-    if (!numeric) {
-      const std::string& x = keys[a.at].key;
-      const std::string& y = keys[b.at].key;
-      if (x.size() > 8 && y.size() > 8) {
-        const int rest = x.compare(8, std::string::npos, y, 8, std::string::npos);
-        if (rest != 0) return rest < 0;
-      } else if (x != y) {
-        return x < y;
-      }
-    }
-    return a.at < b.at;
-  });
-  std::vector<KeyedRecord> sorted;
-  sorted.reserve(keys.size());
-  for (const Item& item : items) sorted.push_back(std::move(keys[item.at]));
-  keys = std::move(sorted);
-}
-
-// Adds the sorted keys to the open index `handle`; gives the first failing status.
-int16_t AddAll(int16_t handle, const std::vector<KeyedRecord>& keys, bool unique,
-               BuildOutcome& outcome) {
-  Progress progress("indexing", static_cast<double>(keys.size()));
-  double done = 0;
-  for (const KeyedRecord& k : keys) {
-    int16_t status = 0;
-    AddKEY(handle, status, k.key, k.record);
-    if (status == kDuplicateKey && unique) {
-      ++outcome.duplicates_left_out;
-    } else if (status != kOk) {
-      return status;
-    }
-    progress.Update(++done);
-  }
-  outcome.keys = keys.size() - outcome.duplicates_left_out;
-  return kOk;
-}
-
-// Creates the index at `temp`, adds the keys, closes it.
-int16_t WriteIndex(const std::string& temp, const KeySpec& key, const KeyPlan& plan,
-                   const std::vector<KeyedRecord>& keys, BuildOutcome& outcome, std::string& call) {
-  int16_t handle = 0, status = 0, format = key.layout, unique = key.unique ? -1 : 0;
-  int16_t length = plan.key_length, numeric = plan.numeric ? 1 : 0;
-  std::string expression = key.expression;
-  call = "OpenNDX";
-  OpenNDX(handle, status, temp, format, unique, expression, length, numeric,
-          kModeCreateReplace | kModeBuffered);
-  if (status != kOk) return status;
-  call = "AddKEY";
-  const int16_t added = AddAll(handle, keys, key.unique, outcome);
-  int16_t closed = 0;
-  CloseNDX(handle, closed);
-  if (added != kOk) return added;
-  call = "CloseNDX";
-  return closed;
-}
 
 // "meaning (status)".
 std::string Meaning(int16_t status) {
@@ -154,7 +67,7 @@ std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& key, std::str
 }
 
 bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& plan,
-                  std::vector<KeyedRecord>& keys, std::string& error) {
+                  std::vector<IndexKey>& keys, std::string& error) {
   TableFacts facts;
   std::string path;
   Status s = ResolvePath(file, FileKind::kTable, true, path);
@@ -187,7 +100,8 @@ bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& pl
         error = "key of record " + std::to_string(first + i) + ": EvalEXP: " + Meaning(status);
         return false;
       }
-      keys.push_back({plan.numeric ? key : FitKey(key, plan.key_length), n});
+      keys.push_back({plan.numeric ? key : FitKey(key, plan.key_length),
+                      static_cast<uint32_t>(first + i)});
       progress.Update(n);
     }
   }
@@ -199,16 +113,21 @@ int WriteIndexFile(const std::string& table_name, const std::string& file, const
   std::string error;
   std::optional<KeyPlan> plan = PlanKeys(table, key, error);
   if (!plan) return ReportError(table_name, error);
-  std::vector<KeyedRecord> keys;
+  std::vector<IndexKey> keys;
   if (!EvaluateKeys(file, table, *plan, keys, error)) return ReportError(table_name, error);
-  SortKeys(keys, plan->numeric);
-  std::string call;
-  const int16_t status = WriteIndex(swap.new_file(), key, *plan, keys, outcome, call);
-  if (status == kOk) return kExitOk;
+  const IndexDefinition definition{key.layout, key.expression, plan->key_length, plan->numeric,
+                                   key.unique};
+  IndexBuilt built;
+  const Status status =
+      BuildIndexFile(swap.new_file(), definition, keys, built, IndexFileMode::kFillExisting);
+  if (status == kOk) {
+    outcome = BuildOutcome{built.keys, built.duplicates_left_out};
+    return kExitOk;
+  }
   if (status == kIndexFull) {
     return ReportError(swap.shown(), std::string(kBlockLimitText) + " (150)");
   }
-  return ReportStatus(swap.shown(), call, status);
+  return ReportStatus(swap.shown(), "BuildIndexFile", status);
 }
 
 int BuildIndex(const std::string& table_path, const Table& table, FileSwap& swap,

@@ -1,7 +1,7 @@
 // Building an index of every record of a table: each record's key evaluated
-// with the library's compiler and evaluator, the keys sorted, then added in
-// that order (far cheaper than in file order) to a new index written as the
-// new file of a FileSwap and put in place only when complete.
+// with the library's compiler and evaluator, then the whole index written at
+// once, sorted and with full nodes (orvane_build.h), as the new file of a
+// FileSwap, put in place only when complete.
 #ifndef ORVANE_TOOLS_ORVANE_INDEX_BUILDER_H_
 #define ORVANE_TOOLS_ORVANE_INDEX_BUILDER_H_
 
@@ -12,6 +12,7 @@
 
 #include "file_swap.h"
 #include "orvane.hpp"
+#include "orvane_build.h"
 
 namespace orvane::tool {
 
@@ -25,12 +26,6 @@ struct KeySpec {
   // numeric width with `numeric` set.
   int16_t key_length = 0;
   bool numeric = false;
-};
-
-// One record's key as AddKEY takes it.
-struct KeyedRecord {
-  std::string key;
-  double record = 0;
 };
 
 // The key expression compiled over a table, with the shape of its keys.
@@ -48,13 +43,13 @@ std::optional<KeyPlan> PlanKeys(const Table& table, const KeySpec& key, std::str
 // of a character index must be.
 std::string FitKey(std::string text, int16_t key_length);
 
-// The key of every record 1..count in file order (character keys fitted to
+// The key of every record 1..count in file order, as AddKEY takes it (character keys fitted to
 // the key length), the records read straight from `file`, the table file
 // `table` has open (only those the file holds, should the count run past
 // its end); gives false and says why in `error` when the file cannot be read
 // or a key cannot be evaluated.
 bool EvaluateKeys(const std::string& file, const Table& table, const KeyPlan& plan,
-                  std::vector<KeyedRecord>& keys, std::string& error);
+                  std::vector<IndexKey>& keys, std::string& error);
 
 // What a build did.
 struct BuildOutcome {
