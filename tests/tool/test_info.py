@@ -42,7 +42,7 @@ def test_json_replaces_bytes_that_are_not_utf8(work):
     data = table_bytes([('NAME', 'C', 5, 0)], [['ab']])
     data[32:37] = b'N\xe9\xff\0\0'  # a field name of bytes no UTF-8 text holds
     work.write('U.DBF', bytes(data))
-    for args in [('info', 'U.DBF', '--json'), ('check', 'U.DBF', '--json')]:
+    for args in [('info', 'U.DBF', '--json'), ('check', 'U.DBF', '--json', '--notes')]:
         result = work.run(*args)
         assert result.code in (0, 1), result.err
         line = json.loads(result.out.splitlines()[0])
