@@ -3,6 +3,7 @@ understand (a file where its index goes, records past the header's count,
 input that cannot be read twice), and replaces a file only one way: a new
 file beside it, unguessable, given the old file's mode and owner, renamed
 over the file a symbolic link leads to; a backup is whole or absent."""
+import fcntl
 import os
 import resource
 import signal
@@ -131,6 +132,18 @@ def test_a_link_planted_under_the_old_temporary_names_is_not_written_through(wor
     work.ok('pack', 'T.DBF', 'T.NDX')
     assert (work.path / 'victim').read_bytes() == b'keep me'
     assert set(names(work)) == planted | {'NEW.DBF', 'T.NDX'}
+
+
+def test_new_files_a_killed_command_left_named_go_with_the_next_writer(work):
+    """Only a file of the new files' name that no living command holds locked."""
+    work.write('ORVABANDONED1.TMP', b'left by a command killed while renaming')
+    work.write('ORVINUSE00002.TMP', b'a living command\'s')
+    work.write('ORVSHORT.TMP', b'not a name the tool gives')
+    work.write('in.csv', 'N\n1\n')
+    with open(work.path / 'ORVINUSE00002.TMP', 'rb') as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        work.ok('import', 'in.csv', 'T.DBF')
+    assert names(work) == ['ORVINUSE00002.TMP', 'ORVSHORT.TMP', 'T.DBF', 'in.csv']
 
 
 def full_disk(limit):
