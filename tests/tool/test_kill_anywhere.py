@@ -229,24 +229,26 @@ def open_new_file(pid, directory):
 
 @pytest.mark.skipif(not sys.platform.startswith('linux'), reason='reads /proc')
 def test_while_it_writes_the_directory_shows_nothing_new(outcome, tmp_path):
-    """Stopped (SIGSTOP) as soon as /proc shows it writing its new file, the
-    command has changed nothing in the directory; killed then, it leaves
-    nothing behind."""
+    """Stopped (SIGSTOP) while /proc shows it writing a new file that has no
+    name, the command shows nothing in the directory but the files it
+    writes, old or new; killed then, it leaves them whole."""
     directory = outcome.trial_dir(tmp_path / 'watched')
     child = subprocess.Popen([TOOL, *outcome.args], cwd=directory, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-    seen = False
-    while child.poll() is None and not seen:
-        seen = open_new_file(child.pid, directory)
-    if seen:
+    caught = False
+    while child.poll() is None and not caught:
+        if not open_new_file(child.pid, directory):
+            continue
         child.send_signal(signal.SIGSTOP)
-        assert contents(directory) == outcome.before
-        child.send_signal(signal.SIGKILL)
+        caught = open_new_file(child.pid, directory)  # still so, now that it stands still
+        if caught:
+            allowed = set(outcome.before) | set(outcome.written)
+            assert {p.name for p in directory.iterdir()} <= allowed
+            child.send_signal(signal.SIGKILL)
+        else:
+            child.send_signal(signal.SIGCONT)
     child.wait(timeout=300)
-    if seen:
-        assert contents(directory) == outcome.before
-    else:  # it finished before it was seen
-        assert contents(directory) == outcome.after
+    assert_whole(outcome, directory, killed=caught)
 
 
 def identities(directory, names):
