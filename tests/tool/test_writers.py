@@ -6,12 +6,16 @@ over the file a symbolic link leads to; a backup is whole or absent."""
 import fcntl
 import os
 import resource
+import shutil
 import signal
 import subprocess
+import tempfile
 import threading
+from pathlib import Path
 
 import pytest
 
+from conftest import Workdir
 from inspect_support import PEOPLE_FIELDS, header, people_rows, table_bytes
 
 TOOL = os.environ.get('ORVANE_TOOL', '')
@@ -194,16 +198,16 @@ def run_as_nobody(work, *args):
 
 
 @pytest.fixture
-def shared(work):
-    """The work directory, open to an unprivileged user (nobody)."""
+def shared():
+    """A fresh directory an unprivileged user (nobody) owns, outside pytest's
+    own directory (which other pytest runs close to everyone but root)."""
     if os.geteuid() != 0:
         pytest.skip('making files of another user needs root; this run is not root')
-    for directory in [work.path, *work.path.parents]:
-        if directory == directory.parent:
-            break
-        os.chmod(directory, os.stat(directory).st_mode | 0o011)  # searchable by others
-    os.chown(work.path, 65534, 65534)
-    return work
+    path = Path(tempfile.mkdtemp(prefix='orvane-shared-', dir='/tmp'))
+    os.chown(path, 65534, 65534)
+    os.chmod(path, 0o755)
+    yield Workdir(path)
+    shutil.rmtree(path)
 
 
 def test_a_table_keeps_its_owner_when_root_packs_it(shared):
