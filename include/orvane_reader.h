@@ -39,7 +39,7 @@ enum class TableKind : uint8_t {
   kDbase3,               // 0x03: dBASE III, FoxBASE+, without memo
   kDbase3Memo,           // 0x83: dBASE III with a .DBT memo file
   kDbase4,               // 0x43, 0x63: dBASE IV without memo
-  kDbase4Memo,           // 0x8B, 0xCB: dBASE IV with a .DBT memo file
+  kDbase4Memo,           // 0x8B, 0xCB, 0x84: dBASE IV with a .DBT memo file
   kFoxBase,              // 0xFB: FoxBASE with a .FPT memo file
   kFoxPro2Memo,          // 0xF5: FoxPro 2 with a .FPT memo file
   kVisualFoxPro,         // 0x30: Visual FoxPro
@@ -74,7 +74,8 @@ const char* CodePageSourceName(CodePageSource source);
 // The iconv name for what a person or a .cpg file calls a code page: any
 // name iconv knows, bare numbers ("1252" -> "CP1252", "65001" -> "UTF-8"),
 // and the forms map software writes in .cpg files ("ANSI 1251", "88591",
-// "OEM", "UTF8"). "" when it names none.
+// "OEM", "UTF8"), a byte order mark, blanks and line ends around the name
+// ignored. "" when it names none.
 std::string CodePageName(std::string_view name);
 
 // How to open a table for reading.
@@ -124,8 +125,9 @@ class TableReader {
   std::string last_update() const;          // YYYYMMDD from the header's date bytes
   uint8_t language_driver() const;          // byte 29 (0 in the dBASE II layout)
   // The code page the text is read in (an iconv name such as "CP1252" or
-  // "UTF-8"), where that came from, and, when the bytes contradicted a label
-  // and were believed, a sentence saying so ("" otherwise).
+  // "UTF-8"), where that came from, and a sentence when a clue was set aside
+  // ("" otherwise): the bytes contradicted a label and were believed, or the
+  // .cpg file named no code page and was ignored.
   const std::string& code_page() const;
   CodePageSource code_page_source() const;
   const std::string& code_page_note() const;

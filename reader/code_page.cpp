@@ -61,7 +61,13 @@ std::string Squeezed(std::string_view name) {
   return out;
 }
 
+// Without the byte order mark some editors start a file with, and without
+// blanks and line ends around the name.
 std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
   constexpr std::string_view kBlank(" \t\r\n\0", 5);
   const size_t first = text.find_first_not_of(kBlank);
   if (first == std::string_view::npos) return {};
@@ -80,6 +86,16 @@ std::string NumberedPage(const std::string& squeezed) {
     return "CP" + std::to_string(number);
   }
   return "";
+}
+
+// `text` for a message: at most 32 bytes, in quotes, bytes that are not
+// printable ASCII as '?'.
+std::string Quoted(std::string_view text) {
+  constexpr size_t kMostShown = 32;
+  text = Trimmed(text);
+  std::string out = "\"";
+  for (const char c : text.substr(0, kMostShown)) out += c >= 0x20 && c < 0x7F ? c : '?';
+  return out + (text.size() > kMostShown ? "...\"" : "\"");
 }
 
 bool IsUtf8(const std::string& name) { return Squeezed(name) == "UTF8"; }
@@ -153,6 +169,10 @@ bool Convert(iconv_t handle, std::string_view bytes, std::string& out) {
     --in_left;
     iconv(handle, nullptr, nullptr, nullptr, nullptr);
   }
+  char* to = buffer;  // what a stateful page held back to the end
+  size_t to_left = sizeof buffer;
+  iconv(handle, nullptr, nullptr, &to, &to_left);
+  out.append(buffer, static_cast<size_t>(to - buffer));
   return clean;
 }
 
@@ -175,6 +195,9 @@ std::shared_ptr<const std::array<std::string, 256>> ByteTable(const std::string&
       if (errno == EINVAL) return nullptr;  // a lead byte: a multi-byte page
       continue;                             // no character: stays empty
     }
+    // Pages with combining marks (CP1255, CP1258) hold a letter back until
+    // they know whether a mark follows: ask for it.
+    iconv(static_cast<iconv_t>(handle.get()), nullptr, nullptr, &to, &to_left);
     (*table)[byte].assign(buffer, static_cast<size_t>(to - buffer));
   }
   return table;
@@ -247,32 +270,47 @@ Status ChooseCodePage(const CodePageClues& clues, CodePageChoice& choice, std::s
     }
     return kOk;
   }
-  const bool utf8_text = clues.evidence.valid_utf8 && clues.evidence.multibyte_utf8;
-  const auto labelled = [&](std::string name, CodePageSource source, const std::string& label) {
-    if (utf8_text && !IsUtf8(name) && ByteTable(name) != nullptr) {
-      choice.note = "the text is UTF-8, although " + label + " names " + name;
-      name = kUtf8;
-      source = CodePageSource::kContent;
+  TextEvidence evidence;
+  bool scanned = false;
+  const auto scan = [&]() -> Status {
+    if (scanned || !clues.scan_text) return kOk;
+    scanned = true;
+    return clues.scan_text(evidence);
+  };
+  // A single-byte label stands unless the text is UTF-8 with multi-byte sequences.
+  const auto labelled = [&](std::string name, CodePageSource source,
+                            const std::string& label) -> Status {
+    if (!IsUtf8(name) && ByteTable(name) != nullptr) {
+      const Status status = scan();
+      if (status != kOk) return status;
+      if (evidence.valid_utf8 && evidence.multibyte_utf8) {
+        choice.note = "the text is UTF-8, although " + label + " names " + name;
+        name = kUtf8;
+        source = CodePageSource::kContent;
+      }
     }
     choice.name = std::move(name);
     choice.source = source;
+    return kOk;
   };
+  std::string ignored;  // what is said of a .cpg file naming no code page
   if (clues.cpg) {
     std::string name = CodePageName(*clues.cpg);
-    if (!name.empty()) {
-      labelled(std::move(name), CodePageSource::kCpgFile, "the .cpg file");
-      return kOk;
-    }
+    if (!name.empty()) return labelled(std::move(name), CodePageSource::kCpgFile, "the .cpg file");
+    ignored = "the .cpg file's text " + Quoted(*clues.cpg) + " names no code page; ignored";
   }
+  Status status = kOk;
   if (const char* page = CodePageOf(clues.language_driver); *page != '\0') {
     char label[48];
     std::snprintf(label, sizeof label, "the language driver 0x%02X", clues.language_driver);
-    labelled(page, CodePageSource::kLanguageDriver, label);
-    return kOk;
+    status = labelled(page, CodePageSource::kLanguageDriver, label);
+  } else {
+    status = scan();
+    choice.source = evidence.valid_utf8 ? CodePageSource::kContent : CodePageSource::kDefault;
+    choice.name = evidence.valid_utf8 ? kUtf8 : kDefaultPage;
   }
-  choice.source = clues.evidence.valid_utf8 ? CodePageSource::kContent : CodePageSource::kDefault;
-  choice.name = clues.evidence.valid_utf8 ? kUtf8 : kDefaultPage;
-  return kOk;
+  if (!ignored.empty()) choice.note = choice.note.empty() ? ignored : ignored + "; " + choice.note;
+  return status;
 }
 
 Status TextDecoder::Open(const std::string& name) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,13 +31,16 @@ struct CodePageClues {
   std::string option;                 // the caller's name, "" for none
   std::optional<std::string> cpg;     // the .cpg file's text, when there is one
   uint8_t language_driver = 0;        // 0 for none
-  TextEvidence evidence;              // the table's text fields
+  // Gathers what the table's text fields show. Called only when the choice
+  // turns on it (no label, or a single-byte one the text may contradict), as
+  // it reads every record; a status other than kOk ends the choice with it.
+  std::function<Status(TextEvidence&)> scan_text;
 };
 
 struct CodePageChoice {
   std::string name;  // an iconv name
   CodePageSource source = CodePageSource::kDefault;
-  std::string note;  // why a label was not believed, or ""
+  std::string note;  // why a label was not believed or a .cpg file ignored, or ""
 };
 
 // Decides the code page. kBadMode, with `error` saying so, when the caller's

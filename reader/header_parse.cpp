@@ -41,6 +41,7 @@ constexpr TypeRule kTypeRules[] = {
 constexpr uint16_t kBinaryPointerLength = 4;
 constexpr uint16_t kDigitPointerLength = 10;
 constexpr char kNullFlagsType = '0';
+constexpr char kCharacterType = 'C';
 
 bool IsMemo(Decoding decoding) {
   return decoding == Decoding::kMemoText || decoding == Decoding::kMemoBinary;
@@ -93,14 +94,23 @@ void AssignNullBits(ParsedHeader& header, int& bits_used) {
 }
 
 // One descriptor at `d`; `offset` is where the field starts in the record.
-Field ReadDescriptor(const uint8_t* d, const KindFacts& facts, uint32_t offset, uint8_t& flags) {
+// `length` receives the field's length in bytes: for a character field with
+// a decimals byte, Clipper's and FoxPro's form of lengths past 255, the
+// decimals byte is the length's high byte (as dbfread reads it).
+Field ReadDescriptor(const uint8_t* d, const KindFacts& facts, uint32_t offset, uint8_t& flags,
+                     uint32_t& length) {
   Field field;
   size_t name_length = 0;
   while (name_length < kNameSize && d[name_length] != 0) ++name_length;
   field.name.assign(reinterpret_cast<const char*>(d), name_length);
   field.type = static_cast<char>(d[kTypeOffset]);
-  field.length = d[facts.dbase2 ? kDb2LengthOffset : kLengthOffset];
+  length = d[facts.dbase2 ? kDb2LengthOffset : kLengthOffset];
   field.decimals = d[facts.dbase2 ? kDb2DecimalsOffset : kDecimalsOffset];
+  if (field.type == kCharacterType && field.decimals != 0 && !facts.dbase2) {
+    length += 256u * static_cast<uint32_t>(field.decimals);
+    field.decimals = 0;
+  }
+  field.length = static_cast<int16_t>(std::min<uint32_t>(length, INT16_MAX));
   flags = facts.visual_foxpro ? d[kFlagsOffset] : 0;
   field.nullable = (flags & kFlagNullable) != 0;
   field.offset = static_cast<int32_t>(offset);
@@ -173,12 +183,17 @@ Status ParseFields(const uint8_t* bytes, ParsedHeader& header, std::string& erro
   while (at + descriptor_size <= header.header_length && bytes[at] != kTerminator &&
          bytes[at] != kTerminatorConverted) {
     uint8_t flags = 0;
-    Field field = ReadDescriptor(bytes + at, facts, offset, flags);
-    offset += static_cast<uint32_t>(field.length);
+    uint32_t length = 0;
+    Field field = ReadDescriptor(bytes + at, facts, offset, flags, length);
+    offset += length;
     at += descriptor_size;
     if (offset > header.record_length) {
       return Damaged(error, "the fields add up to %ld bytes, more than the record length %ld",
                      static_cast<long>(offset), header.record_length);
+    }
+    if (length > INT16_MAX) {
+      return Damaged(error, "field %ld is %ld bytes long, more than a field can hold",
+                     static_cast<long>(header.fields.size() + 1), static_cast<long>(length));
     }
     if (field.type == kNullFlagsType && (flags & kFlagSystem) != 0) {
       header.null_flags_offset = offset - static_cast<uint32_t>(field.length);

@@ -15,6 +15,8 @@ constexpr KindFacts kKinds[] = {
     {0x43, TableKind::kDbase4,              MemoFormat::kDbt4,  false, false},
     {0x63, TableKind::kDbase4,              MemoFormat::kDbt4,  false, false},
     {0x8B, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
+    // Perl's XBase marks the dBASE IV tables with memo it writes so.
+    {0x84, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
     {0xCB, TableKind::kDbase4Memo,          MemoFormat::kDbt4,  false, false},
     {0xFB, TableKind::kFoxBase,             MemoFormat::kFpt,   false, false},
     {0xF5, TableKind::kFoxPro2Memo,         MemoFormat::kFpt,   false, false},
@@ -44,7 +46,14 @@ struct CodePage {
   const char* name;
 };
 
-// Language driver  code page (the common ones, as the family's readers map them)
+// The language driver ids the family's writers (dBASE, FoxPro, Visual FoxPro,
+// map software) put at offset 29, each to the code page its text is in. They
+// agree with how GDAL and dbfread decode those tables, with one choice: 0x57,
+// "Windows ANSI", is CP1252 (GDAL reads it as ISO-8859-1, which differs only
+// in 0x80-0x9F, where Windows writers keep the euro sign and curly quotes).
+// Ids with no iconv page here (0x68 Kamenicky, 0x69 Mazovia, 0x98 Greek Mac)
+// are left out, so such a table is read by its content.
+// Language driver  code page
 constexpr CodePage kCodePages[] = {
     {0x01, "CP437"},  {0x02, "CP850"},  {0x03, "CP1252"}, {0x04, "MACINTOSH"},
     {0x08, "CP865"},  {0x09, "CP437"},  {0x0A, "CP850"},  {0x0B, "CP437"},
@@ -57,10 +66,12 @@ constexpr CodePage kCodePages[] = {
     {0x40, "CP852"},  {0x4D, "CP936"},  {0x4E, "CP949"},  {0x4F, "CP950"},
     {0x50, "CP874"},  {0x57, "CP1252"}, {0x58, "CP1252"}, {0x59, "CP1252"},
     {0x64, "CP852"},  {0x65, "CP866"},  {0x66, "CP865"},  {0x67, "CP861"},
-    {0x6A, "CP737"},  {0x6B, "CP857"},  {0x78, "CP950"},  {0x79, "CP949"},
-    {0x7A, "CP936"},  {0x7B, "CP932"},  {0x7C, "CP874"},  {0x7D, "CP1255"},
-    {0x7E, "CP1256"}, {0xC8, "CP1250"}, {0xC9, "CP1251"}, {0xCA, "CP1254"},
-    {0xCB, "CP1253"}, {0xCC, "CP1257"},
+    {0x6A, "CP737"},  {0x6B, "CP857"},  {0x6C, "CP863"},  {0x78, "CP950"},
+    {0x79, "CP949"},  {0x7A, "CP936"},  {0x7B, "CP932"},  {0x7C, "CP874"},
+    {0x7D, "CP1255"}, {0x7E, "CP1256"}, {0x86, "CP737"},  {0x87, "CP852"},
+    {0x88, "CP857"},  {0x96, "MAC-CYRILLIC"},             {0x97, "MAC-CENTRALEUROPE"},
+    {0xC8, "CP1250"}, {0xC9, "CP1251"}, {0xCA, "CP1254"}, {0xCB, "CP1253"},
+    {0xCC, "CP1257"},
 };
 
 // Indexed by MemoFormat.

@@ -155,8 +155,7 @@ Status TableReader::State::ChooseCodePage(const ReadOptions& options) {
   if (clues.option.empty()) {
     clues.cpg = CpgText(path);
     clues.language_driver = header().language_driver;
-    const Status status = ScanText(clues.evidence);
-    if (status != kOk) return status;
+    clues.scan_text = [this](reader::TextEvidence& evidence) { return ScanText(evidence); };
   }
   Status status = reader::ChooseCodePage(clues, code_page, error);
   if (status != kOk) return status;

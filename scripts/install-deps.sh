@@ -9,7 +9,7 @@ for pkg in cmake ninja-build g++ make pkg-config libgtest-dev libbenchmark-dev l
            python3 python3-dbfread python3-dbf python3-pytest python3-cffi libdbd-xbase-perl \
            libshp-dev libsqlite3-dev sqlite3 clang libclang-rt-14-dev \
            libcli11-dev nlohmann-json3-dev libcsv-dev dbview csvkit help2man dpkg-dev \
-           python3-debian; do
+           python3-debian gdal-bin shapelib python3-geopandas; do
   have_pkg "$pkg" || need+=("$pkg")
 done
 [ ${#need[@]} -eq 0 ] && exit 0

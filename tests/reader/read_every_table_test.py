@@ -12,7 +12,7 @@ import dbfread
 import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from foreign_tool_test import ORVANE, json_rows, run, table  # noqa: E402
+from tool_reads_test import ORVANE, json_rows, run, table  # noqa: E402
 
 NAME = [('NAME', 'C', 8, 0, 0)]
 

@@ -18,7 +18,8 @@ import dbfread
 import pytest
 
 sys.path.insert(0, os.path.dirname(__file__))
-import foreign_tables  # noqa: E402
+import corpus  # noqa: E402
+import peer_tables  # noqa: E402
 
 ORVANE = os.environ.get('ORVANE', 'orvane')
 
@@ -67,7 +68,7 @@ def fpt(memos, block_size=64):
 @pytest.fixture(scope='module')
 def written(tmp_path_factory):
     directory = tmp_path_factory.mktemp('written')
-    foreign_tables.write(str(directory))
+    peer_tables.write(str(directory))
     return directory
 
 
@@ -99,6 +100,28 @@ def test_cat_json_gives_dbfreads_values(written, name, deleted):
         assert list(mine) == list(their)
         for key in their:
             assert same(mine[key], their[key]), (key, mine[key], their[key])
+
+
+@pytest.fixture(scope='module')
+def corpus_tables(tmp_path_factory):
+    return corpus.corpus_tables(str(tmp_path_factory.mktemp('corpus')))
+
+
+def test_cat_json_reads_every_corpus_table(corpus_tables):
+    """Tables other software wrote: `info` names the code page and where it
+    came from, `cat --format json` gives dbfread's values in that page."""
+    assert corpus_tables
+    for entry in corpus_tables:
+        facts = json_rows(run('info', '--json', entry.path))[0]
+        assert (facts['code_page'], facts['code_page_from']) == (entry.code_page, entry.source), \
+            entry.path
+        ours = json_rows(run('cat', entry.path, '--format', 'json'))
+        theirs = dbfread.DBF(entry.path, load=True, encoding=entry.codec).records
+        assert len(ours) == len(theirs) > 0, entry.path
+        for mine, their in zip(ours, theirs):
+            assert list(mine) == list(their), entry.path
+            for key in their:
+                assert same(mine[key], their[key]), (entry.path, key, mine[key], their[key])
 
 
 @pytest.mark.parametrize('name,kind,version', [

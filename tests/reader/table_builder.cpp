@@ -1,5 +1,5 @@
-// The builders of hand-made foreign tables and memo files.
-#include "tests/reader/foreign_builder.h"
+// The builders of hand-made tables and memo files.
+#include "tests/reader/table_builder.h"
 
 #include <cstdio>
 #include <cstring>

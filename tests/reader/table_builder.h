@@ -1,9 +1,9 @@
-// Hand-made foreign tables and memo files for the reader's tests: a header of
+// Hand-made tables and memo files for the reader's tests: a header of
 // any version byte with any descriptors, records as raw bytes, and the three
 // memo layouts, so a test can make exactly the file, sound or damaged, that
 // shows a fault.
-#ifndef ORVANE_TESTS_FOREIGN_FOREIGN_BUILDER_H_
-#define ORVANE_TESTS_FOREIGN_FOREIGN_BUILDER_H_
+#ifndef ORVANE_TESTS_READER_TABLE_BUILDER_H_
+#define ORVANE_TESTS_READER_TABLE_BUILDER_H_
 
 #include <cstdint>
 #include <string>
@@ -52,4 +52,4 @@ std::string Digits10(uint32_t block);
 
 }  // namespace orvane::testing
 
-#endif  // ORVANE_TESTS_FOREIGN_FOREIGN_BUILDER_H_
+#endif  // ORVANE_TESTS_READER_TABLE_BUILDER_H_

@@ -1,13 +1,15 @@
 #!/usr/bin/python3
 """Writes the family's other table kinds with python3-dbf, and dumps any table
-as dbfread reads it, for the foreign-reader tests to compare against.
+as dbfread reads it, for the reader tests to compare against.
 
-    foreign_tables.py write DIR    writes fox.dbf (FoxPro 2, .fpt memo),
+    peer_tables.py write DIR    writes fox.dbf (FoxPro 2, .fpt memo),
                                    vfp.dbf (Visual FoxPro, .fpt memo),
                                    gis.dbf (dBASE III with F fields) and
                                    memo3.dbf (dBASE III, .dbt memo) in DIR
-    foreign_tables.py dump PATH    one line per record: deleted flag, then
-                                   FIELD=VALUE for each field, tab-separated
+    peer_tables.py dump PATH [CODEC]  one line per record: deleted flag,
+                                   then FIELD=VALUE for each field,
+                                   tab-separated, text read in CODEC (a
+                                   Python codec, cp1252 when not given)
 
 VALUE is canonical so a C++ test can write the same text: null, true, false,
 numbers in their shortest form (integral floats without ".0"), dates as
@@ -95,9 +97,9 @@ def canonical(value):
     return text.replace('\\', '\\\\').replace('\t', '\\t').replace('\n', '\\n')
 
 
-def dump(path):
+def dump(path, codec='cp1252'):
     import dbfread
-    table = dbfread.DBF(path, load=True, encoding='cp1252')
+    table = dbfread.DBF(path, load=True, encoding=codec)
     for kind, records in (('record', table.records), ('deleted', table.deleted)):
         for record in records:
             fields = ['%s=%s' % (k, canonical(v)) for k, v in record.items()
@@ -106,4 +108,4 @@ def dump(path):
 
 
 if __name__ == '__main__':
-    {'write': write, 'dump': dump}[sys.argv[1]](sys.argv[2])
+    {'write': write, 'dump': dump}[sys.argv[1]](*sys.argv[2:])

@@ -1,4 +1,4 @@
-// The foreign reader on hand-made files: every version byte it knows, every
+// The reader on hand-made files: every version byte it knows, every
 // field type, the memo layouts, the language driver, and damaged headers,
 // records and memo blocks, each refused with a sentence and never read past.
 #include <gtest/gtest.h>
@@ -9,12 +9,12 @@
 
 #include "orvane.h"
 #include "orvane_reader.h"
-#include "tests/reader/foreign_builder.h"
+#include "tests/reader/table_builder.h"
 
 namespace orvane::testing {
 namespace {
 
-class ForeignReaderTest : public EngineTest {
+class TableReaderTest : public EngineTest {
  protected:
   std::string Put(const std::string& name, const Bytes& bytes) {
     WriteFile(dir() / name, bytes);
@@ -63,13 +63,14 @@ struct KindCase {
   const char* name;
 };
 
-TEST_F(ForeignReaderTest, EveryVersionByteOpensAsItsKind) {
+TEST_F(TableReaderTest, EveryVersionByteOpensAsItsKind) {
   const KindCase cases[] = {
       {0x03, TableKind::kDbase3, "dBASE III"},
       {0x83, TableKind::kDbase3Memo, "dBASE III with memo"},
       {0x43, TableKind::kDbase4, "dBASE IV"},
       {0x63, TableKind::kDbase4, "dBASE IV"},
       {0x8B, TableKind::kDbase4Memo, "dBASE IV with memo"},
+      {0x84, TableKind::kDbase4Memo, "dBASE IV with memo"},
       {0xCB, TableKind::kDbase4Memo, "dBASE IV with memo"},
       {0xFB, TableKind::kFoxBase, "FoxBASE"},
       {0xF5, TableKind::kFoxPro2Memo, "FoxPro 2 with memo"},
@@ -101,7 +102,7 @@ TEST_F(ForeignReaderTest, EveryVersionByteOpensAsItsKind) {
 }
 
 // The calls go on refusing these kinds: the reader is beside them, not in them.
-TEST_F(ForeignReaderTest, OpenDbfStillRefusesTableKinds) {
+TEST_F(TableReaderTest, OpenDbfStillRefusesTableKinds) {
   for (int version : {0x30, 0x31, 0x32, 0x43, 0x8B, 0xCB, 0xF5, 0xFB}) {
     SCOPED_TRACE(version);
     Put("REFUSED.DBF", BuildTable(Simple(static_cast<uint8_t>(version))));
@@ -129,7 +130,7 @@ struct TypeCase {
   double number;
 };
 
-TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
+TEST_F(TableReaderTest, EachFieldTypeDecodes) {
   const TypeCase cases[] = {
       {"text", {"C", 'C', 5}, "ab c ", ValueKind::kText, "ab c ", 0},
       {"number", {"N", 'N', 8, 3}, "  -1.250", ValueKind::kNumber, "-1.250", -1.25},
@@ -194,7 +195,58 @@ TEST_F(ForeignReaderTest, EachFieldTypeDecodes) {
   }
 }
 
-TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
+// The types Visual FoxPro brought are read as their types in the other
+// versions too, where writers put them with their own lengths (a currency
+// field in a table with version byte 0x03 is a currency, not eight bytes).
+TEST_F(TableReaderTest, FieldTypesReadAsTheirTypesInEveryVersion) {
+  struct VersionCase {
+    uint8_t version;
+    FieldSpecRaw field;
+    std::string bytes;
+    ValueKind kind;
+    std::string text;
+    double number;
+  };
+  const std::vector<VersionCase> cases = {
+      {0x03, {"Y", 'Y', 8}, Le64(123456), ValueKind::kCurrency, "12.3456", 12.3456},
+      {0x83, {"Y", 'Y', 8}, Le64(static_cast<uint64_t>(-5)), ValueKind::kCurrency, "-0.0005",
+       -0.0005},
+      {0xF5, {"Y", 'Y', 8}, Le64(70000), ValueKind::kCurrency, "7", 7},
+      {0x03, {"I", 'I', 4}, Le32(0xFFFFFFF9u), ValueKind::kInteger, "", -7},
+      {0x8B, {"I", 'I', 4}, Le32(2147483647u), ValueKind::kInteger, "", 2147483647},
+      {0xFB, {"I", 'I', 4}, Le32(0x80000000u), ValueKind::kInteger, "", -2147483648.0},
+      {0x03, {"T", 'T', 8}, Le32(2458851) + Le32(11045000), ValueKind::kDateTime,
+       "2020-01-02T03:04:05", 0},
+      {0xF5, {"T", 'T', 8}, Le32(2451545) + Le32(0), ValueKind::kDateTime,
+       "2000-01-01T00:00:00", 0},
+      {0x43, {"F", 'F', 6, 2}, "  1.25", ValueKind::kNumber, "1.25", 1.25},
+      // Another writer's use of a letter, with a length its type cannot have: kept as text.
+      {0x03, {"Y", 'Y', 5}, "12.50", ValueKind::kText, "12.50", 0},
+      {0x03, {"I", 'I', 6}, "   -12", ValueKind::kText, "   -12", 0},
+      {0x03, {"V", 'V', 3}, "abc", ValueKind::kText, "abc", 0},
+  };
+  for (const VersionCase& c : cases) {
+    SCOPED_TRACE(std::string(1, c.field.type) + " in version " + std::to_string(c.version));
+    TableSpec shape;
+    shape.version = c.version;
+    shape.fields = {c.field};
+    shape.records = {" " + c.bytes};
+    ASSERT_EQ(c.bytes.size(), c.field.length);
+    TableReader table = OpenOk(Put("TYPES.DBF", BuildTable(shape)));
+    const FieldValue value = ValueOf(table, 1, 1);
+    EXPECT_EQ(value.kind, c.kind);
+    if (c.kind == ValueKind::kInteger) {
+      EXPECT_EQ(value.integer, static_cast<int64_t>(c.number));
+    } else {
+      EXPECT_EQ(value.text, c.text);
+    }
+    if (c.number != 0) {
+      EXPECT_DOUBLE_EQ(value.number, c.number);
+    }
+  }
+}
+
+TEST_F(TableReaderTest, LogicalLettersReadAsTrueOrFalse) {
   const std::pair<char, bool> cases[] = {{'T', true}, {'t', true}, {'Y', true}, {'y', true},
                                          {'F', false}, {'f', false}, {'N', false}, {'n', false}};
   TableSpec shape;
@@ -210,7 +262,7 @@ TEST_F(ForeignReaderTest, LogicalLettersReadAsTrueOrFalse) {
 }
 
 // In Visual FoxPro B is a double; in a dBASE table it is a binary memo.
-TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
+TEST_F(TableReaderTest, BIsADoubleOnlyInVisualFoxPro) {
   std::vector<uint32_t> blocks;
   TableSpec shape;
   shape.version = 0x8B;
@@ -225,7 +277,7 @@ TEST_F(ForeignReaderTest, BIsADoubleOnlyInVisualFoxPro) {
 
 // _NullFlags is hidden; its bits say which nullable fields are null and
 // which varchar fields are shorter than their length.
-TEST_F(ForeignReaderTest, NullFlagsMarkNullsAndShortVarchars) {
+TEST_F(TableReaderTest, NullFlagsMarkNullsAndShortVarchars) {
   TableSpec shape;
   shape.version = 0x32;
   shape.back_link = 263;
@@ -258,7 +310,7 @@ struct MemoCase {
   uint8_t pointer_length;
 };
 
-TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
+TEST_F(TableReaderTest, MemoTextComesFromTheFileBeside) {
   const std::vector<std::string> memos = {"short", std::string(1500, 'm') + "\r\nend", "third"};
   const MemoCase cases[] = {
       {"Visual FoxPro", 0x30, "fpt", 4},
@@ -298,7 +350,7 @@ TEST_F(ForeignReaderTest, MemoTextComesFromTheFileBeside) {
   }
 }
 
-TEST_F(ForeignReaderTest, AMissingMemoFileGivesTheBlockNumber) {
+TEST_F(TableReaderTest, AMissingMemoFileGivesTheBlockNumber) {
   TableSpec shape;
   shape.version = 0xF5;
   shape.fields = {kName, {"NOTES", 'M', 10}};
@@ -310,6 +362,58 @@ TEST_F(ForeignReaderTest, AMissingMemoFileGivesTheBlockNumber) {
   EXPECT_EQ(value.integer, 17);
 }
 
+// For every memo kind: no memo file beside the table, or a block past the
+// memo file's end, gives kMemoMissing with the block number, never a failed read.
+TEST_F(TableReaderTest, AMissingMemoIsMissingInEveryMemoKind) {
+  const MemoCase cases[] = {
+      {"Visual FoxPro", 0x30, "FPT", 4},
+      {"FoxPro 2", 0xF5, "fpt", 10},
+      {"FoxBASE", 0xFB, "fpt", 10},
+      {"dBASE III", 0x83, "DBT", 10},
+      {"dBASE IV", 0x8B, "dbt", 10},
+      {"dBASE IV, its binary memo", 0xCB, "dbt", 10},
+  };
+  for (const MemoCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir() / "memo");
+    std::filesystem::create_directory(dir() / "memo");
+    const bool fox = std::string(c.extension) == "FPT" || std::string(c.extension) == "fpt";
+    std::vector<uint32_t> blocks;
+    const Bytes memo = fox ? BuildFpt({"there"}, 64, blocks)
+                       : c.version == 0x83 ? BuildDbt3({"there"}, blocks)
+                                           : BuildDbt4({"there"}, 512, blocks);
+    const auto pointer = [&](uint32_t block) {
+      return c.pointer_length == 4 ? Le32(block) : Digits10(block);
+    };
+    TableSpec shape;
+    shape.version = c.version;
+    shape.back_link = c.version == 0x30 ? 263 : 0;
+    shape.fields = {{"NOTES", c.version == 0xCB ? 'B' : 'M', c.pointer_length}};
+    shape.records = {" " + pointer(blocks[0]), " " + pointer(900)};
+    const std::string path = (dir() / "memo" / "Book.dbf").string();
+    WriteFile(path, BuildTable(shape));
+    TableReader alone = OpenOk(path);  // no memo file yet
+    EXPECT_EQ(alone.memo(), MemoState::kMissing);
+    EXPECT_EQ(ValueOf(alone, 1, 1).kind, ValueKind::kMemoMissing);
+    EXPECT_EQ(ValueOf(alone, 1, 1).integer, blocks[0]);
+
+    WriteFile(dir() / "memo" / (std::string("Book.") + c.extension), memo);
+    TableReader table = OpenOk(path);
+    EXPECT_EQ(table.memo(), MemoState::kPresent);
+    const FieldValue there = ValueOf(table, 1, 1);
+    EXPECT_EQ(there.kind, c.version == 0xCB ? ValueKind::kBinary : ValueKind::kMemo);
+    EXPECT_EQ(there.text, "there");
+    Record record;
+    ASSERT_EQ(table.ReadInto(2, record), kOk);
+    FieldValue past;
+    std::string error;
+    EXPECT_EQ(record.Value(1, past, &error), kOk);
+    EXPECT_EQ(past.kind, ValueKind::kMemoMissing);
+    EXPECT_EQ(past.integer, 900);
+    EXPECT_NE(error.find("block 900 lies past the end"), std::string::npos) << error;
+  }
+}
+
 struct MemoDamageCase {
   const char* what;
   Bytes memo;
@@ -317,7 +421,7 @@ struct MemoDamageCase {
   const char* message;
 };
 
-TEST_F(ForeignReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
+TEST_F(TableReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
   std::vector<uint32_t> blocks;
   const Bytes sound = BuildFpt({"hello"}, 64, blocks);
   Bytes long_length = sound;
@@ -357,7 +461,7 @@ TEST_F(ForeignReaderTest, DamagedMemoBlocksAreRefusedWithTheirNumber) {
   }
 }
 
-TEST_F(ForeignReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
+TEST_F(TableReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
   std::vector<uint32_t> blocks;
   Bytes memo = BuildDbt4({"text"}, 512, blocks);
   memo[512 + 4] = 3;  // less than the block's own 8-byte header
@@ -377,7 +481,7 @@ TEST_F(ForeignReaderTest, DbaseFourMemoWithAShortLengthIsRefused) {
 }
 
 // A dBASE III memo with no end byte runs to the end of the file, no further.
-TEST_F(ForeignReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
+TEST_F(TableReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
   Bytes memo(512, 0);
   for (char c : std::string(700, 'q')) memo.push_back(static_cast<uint8_t>(c));
   WriteFile(dir() / "OPEN.DBT", memo);
@@ -389,7 +493,7 @@ TEST_F(ForeignReaderTest, DbaseThreeMemoWithoutEndByteStopsAtTheFileEnd) {
   EXPECT_EQ(ValueOf(table, 1, 1).text, std::string(700, 'q'));
 }
 
-TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
+TEST_F(TableReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
   TableSpec shape;
   shape.version = 0xF5;
   shape.fields = {{"NOTES", 'M', 10}};
@@ -403,7 +507,7 @@ TEST_F(ForeignReaderTest, AMemoPointerThatIsNoNumberIsKeptAsText) {
   EXPECT_EQ(value.text, shape.records[0].substr(1));
 }
 
-TEST_F(ForeignReaderTest, LanguageDriverNamesTheCodePage) {
+TEST_F(TableReaderTest, LanguageDriverNamesTheCodePage) {
   const std::pair<uint8_t, const char*> cases[] = {
       {0x01, "CP437"}, {0x02, "CP850"}, {0x03, "CP1252"}, {0x57, "CP1252"},
       {0x64, "CP852"}, {0xC9, "CP1251"}, {0x00, "UTF-8"}, {0xEE, "UTF-8"}};
@@ -416,7 +520,7 @@ TEST_F(ForeignReaderTest, LanguageDriverNamesTheCodePage) {
   }
 }
 
-TEST_F(ForeignReaderTest, LastUpdateReadsBothCenturies) {
+TEST_F(TableReaderTest, LastUpdateReadsBothCenturies) {
   const std::tuple<uint8_t, const char*> cases[] = {{126, "20261212"}, {26, "20261212"},
                                                     {99, "19991212"}, {105, "20051212"}};
   for (const auto& [year, text] : cases) {
@@ -428,7 +532,7 @@ TEST_F(ForeignReaderTest, LastUpdateReadsBothCenturies) {
 }
 
 // A field list ended by 0x0A, as after a line-end conversion, is read.
-TEST_F(ForeignReaderTest, LineFeedEndsTheFieldList) {
+TEST_F(TableReaderTest, LineFeedEndsTheFieldList) {
   TableSpec shape = Simple(0x03);
   shape.fields[1].type = 'F';
   shape.terminator = 0x0A;
@@ -437,8 +541,142 @@ TEST_F(ForeignReaderTest, LineFeedEndsTheFieldList) {
   EXPECT_EQ(ValueOf(table, 1, 4).text, "19620314");
 }
 
+// Headers as other writers leave them: the field list ended by its
+// terminator, by a line feed, or by the header's length with no terminator at
+// all (some large public data releases); the same fields and values in each.
+TEST_F(TableReaderTest, TheFieldListEndsAsWritersEndIt) {
+  struct EndCase {
+    const char* what;
+    uint8_t version;
+    uint8_t terminator;
+    bool kept;  // the terminator's byte is in the header
+    size_t back_link;
+  } cases[] = {
+      {"0x0D", 0x03, 0x0D, true, 0},
+      {"0x0A", 0x03, 0x0A, true, 0},
+      {"the header's length, dBASE III", 0x03, 0, false, 0},
+      {"the header's length, dBASE IV", 0x8B, 0, false, 0},
+      {"0x0A, Visual FoxPro", 0x30, 0x0A, true, 263},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TableSpec shape = Simple(c.version);
+    shape.fields[1].type = 'F';
+    shape.terminator = c.terminator;
+    shape.back_link = c.back_link;
+    Bytes bytes = BuildTable(shape);
+    if (!c.kept) {  // the terminator's byte taken out, the header one byte shorter
+      const size_t at = 32 + 32 * shape.fields.size();
+      bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at));
+      PutU16(bytes, 8, static_cast<uint16_t>(at));
+    }
+    TableReader table = OpenOk(Put("ENDS.DBF", bytes));
+    EXPECT_EQ(table.header_length(), 32 + 32 * 4 + (c.kept ? 1 : 0) + c.back_link);
+    ASSERT_EQ(table.fields().size(), 4u);
+    EXPECT_EQ(table.fields()[3].name, "BORN");
+    EXPECT_EQ(table.record_count(), 2u);
+    EXPECT_EQ(ValueOf(table, 1, 1).text, "Anne  ");
+    EXPECT_EQ(ValueOf(table, 2, 2).number, -7.25);
+    EXPECT_EQ(ValueOf(table, 1, 4).text, "19620314");
+  }
+}
+
+// Character fields past 255 bytes as Clipper and FoxPro write them: the
+// decimals byte holds the length's high byte.
+TEST_F(TableReaderTest, LongCharacterFieldsKeepTheirLengthsHighByteInDecimals) {
+  TableSpec shape;
+  shape.version = 0x03;
+  shape.fields = {{"LONG", 'C', 0x2C, 1}, {"N", 'N', 5, 1}};  // 0x12C: 300 bytes
+  shape.records = {" " + std::string(297, 'x') + "END" + "  1.5"};
+  Bytes bytes = BuildTable(shape);
+  PutU16(bytes, 10, 1 + 300 + 5);  // the builder counts the length's low byte alone
+  TableReader table = OpenOk(Put("LONG.DBF", bytes));
+  ASSERT_EQ(table.fields().size(), 2u);
+  EXPECT_EQ(table.fields()[0].length, 300);
+  EXPECT_EQ(table.fields()[0].decimals, 0);
+  EXPECT_EQ(table.fields()[1].offset, 301);
+  EXPECT_EQ(ValueOf(table, 1, 1).text, std::string(297, 'x') + "END");
+  EXPECT_EQ(ValueOf(table, 1, 2).number, 1.5);
+  // A high byte the record has no room for is damage, said as such.
+  bytes[32 + 17] = 2;
+  EXPECT_NE(Refusal(bytes).find("more than the record length"), std::string::npos);
+}
+
+// A header longer than its fields need (room a writer kept for more): the
+// records start where the header's length says, not after the terminator.
+TEST_F(TableReaderTest, ALongerHeaderThanTheFieldsNeed) {
+  TableSpec shape = Simple(0x03);
+  shape.back_link = 9057 - (32 + 32 * 4 + 1);
+  Bytes bytes = BuildTable(shape);
+  std::fill(bytes.begin() + 32 + 32 * 4 + 1, bytes.begin() + 9057, 0x20);
+  TableReader table = OpenOk(Put("ROOMY.DBF", bytes));
+  EXPECT_EQ(table.header_length(), 9057);
+  ASSERT_EQ(table.fields().size(), 4u);
+  EXPECT_EQ(table.record_count(), 2u);
+  EXPECT_EQ(ValueOf(table, 1, 1).text, "Anne  ");
+  EXPECT_EQ(ValueOf(table, 2, 4).kind, ValueKind::kNull);
+}
+
+// A table with no fields at all: records of the deletion flag alone.
+TEST_F(TableReaderTest, ATableWithNoFields) {
+  for (const bool terminated : {true, false}) {
+    SCOPED_TRACE(terminated ? "terminated" : "no terminator");
+    TableSpec shape;
+    shape.version = 0x03;
+    shape.records = {" ", "*", " "};
+    Bytes bytes = BuildTable(shape);
+    if (!terminated) {
+      bytes.erase(bytes.begin() + 32);
+      PutU16(bytes, 8, 32);
+    }
+    TableReader table = OpenOk(Put("EMPTY.DBF", bytes));
+    EXPECT_TRUE(table.fields().empty());
+    EXPECT_EQ(table.record_length(), 1);
+    EXPECT_EQ(table.record_count(), 3u);
+    Record record;
+    ASSERT_EQ(table.ReadInto(2, record), kOk);
+    EXPECT_TRUE(record.deleted());
+    FieldValue value;
+    EXPECT_EQ(record.Value(1, value), kNoSuchField);
+  }
+}
+
+// dBASE II tables as the calls write them, read back through the one read path.
+TEST_F(TableReaderTest, DbaseTwoTablesTheCallsWrite) {
+  const std::vector<FieldSpec> fields = {
+      {"NAME", 'C', 10, 0}, {"AMOUNT", 'N', 8, 2}, {"OK", 'L', 1, 0}};
+  {
+    Result<Table> made = Table::Create("TWO.DBF", kLayoutDbase2, fields);
+    ASSERT_TRUE(made.ok()) << made.status().code();
+    Table& table = made.value();
+    const std::tuple<const char*, const char*, const char*> rows[] = {
+        {"Anne", "   12.50", "T"}, {"Bob", "   -7.25", "F"}, {"", "", " "}};
+    for (const auto& [name, amount, ok] : rows) {
+      Record record = table.Blank();
+      ASSERT_EQ(record.Set("NAME", name), kOk);
+      ASSERT_EQ(record.Set("AMOUNT", amount), kOk);
+      ASSERT_EQ(record.Set("OK", ok), kOk);
+      ASSERT_TRUE(table.Append(record).ok());
+    }
+    ASSERT_EQ(table.Close(), kOk);
+  }
+  TableReader table = OpenOk((dir() / "TWO.DBF").string());
+  EXPECT_EQ(table.kind(), TableKind::kDbase2);
+  EXPECT_EQ(table.layout(), kLayoutDbase2);
+  EXPECT_EQ(table.header_length(), 521);
+  EXPECT_EQ(table.record_count(), 3u);
+  ASSERT_EQ(table.fields().size(), 3u);
+  EXPECT_EQ(table.fields()[1].name, "AMOUNT");
+  EXPECT_EQ(table.fields()[1].decimals, 2);
+  EXPECT_EQ(ValueOf(table, 1, 1).text, "Anne      ");
+  EXPECT_EQ(ValueOf(table, 2, 2).number, -7.25);
+  EXPECT_TRUE(ValueOf(table, 1, 3).logical);
+  EXPECT_EQ(ValueOf(table, 3, 2).kind, ValueKind::kNull);
+  EXPECT_EQ(ValueOf(table, 3, 3).kind, ValueKind::kNull);
+}
+
 // More than 128 fields: a header past the calls' limit, as GIS software writes.
-TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
+TEST_F(TableReaderTest, ManyFieldsInALongHeader) {
   TableSpec shape;
   shape.version = 0x03;
   std::string record = " ";
@@ -455,7 +693,7 @@ TEST_F(ForeignReaderTest, ManyFieldsInALongHeader) {
   EXPECT_EQ(ValueOf(table, 1, 282).number, 381);
 }
 
-TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
+TEST_F(TableReaderTest, RecordsPastTheFileEndAreNotCounted) {
   TableSpec shape = Simple(0xF5);
   Bytes bytes = BuildTable(shape);
   PutU32(bytes, 4, 1000000);  // claims far more records than the file holds
@@ -470,7 +708,7 @@ TEST_F(ForeignReaderTest, RecordsPastTheFileEndAreNotCounted) {
   EXPECT_EQ(cut.record_count(), 1u);
 }
 
-TEST_F(ForeignReaderTest, ManyRecordsReadAcrossRuns) {
+TEST_F(TableReaderTest, ManyRecordsReadAcrossRuns) {
   TableSpec shape;
   shape.version = 0x30;
   shape.back_link = 263;
@@ -500,7 +738,7 @@ TEST_F(ForeignReaderTest, ManyRecordsReadAcrossRuns) {
   EXPECT_EQ(range.status(), kOk);
 }
 
-TEST_F(ForeignReaderTest, BadFieldsAreStatuses) {
+TEST_F(TableReaderTest, BadFieldsAreStatuses) {
   TableReader table = OpenOk(Put("S.DBF", BuildTable(Simple(0xF5))));
   Record record;
   FieldValue value;
@@ -517,7 +755,7 @@ TEST_F(ForeignReaderTest, BadFieldsAreStatuses) {
 }
 
 // A record keeps its bytes and its memo file after the table is gone.
-TEST_F(ForeignReaderTest, RecordsOutliveTheirTable) {
+TEST_F(TableReaderTest, RecordsOutliveTheirTable) {
   std::vector<uint32_t> blocks;
   Put("KEEP.FPT", BuildFpt({"kept"}, 64, blocks));
   TableSpec shape;
@@ -535,7 +773,7 @@ TEST_F(ForeignReaderTest, RecordsOutliveTheirTable) {
   EXPECT_EQ(value.text, "kept");
 }
 
-TEST_F(ForeignReaderTest, MissingFileAndDirectoryAreStatuses) {
+TEST_F(TableReaderTest, MissingFileAndDirectoryAreStatuses) {
   TableReader table;
   EXPECT_EQ(table.Open((dir() / "NONE.DBF").string()), kDosFileNotFound);
   EXPECT_FALSE(table.error().empty());
@@ -554,7 +792,7 @@ Bytes Patched(const TableSpec& shape, size_t at, std::initializer_list<uint8_t> 
   return bytes;
 }
 
-TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
+TEST_F(TableReaderTest, DamagedHeadersAreRefusedWithASentence) {
   const TableSpec fox = Simple(0xF5);
   const Bytes sound = BuildTable(fox);
   const uint16_t header = U16At(sound, 8);
@@ -596,7 +834,7 @@ TEST_F(ForeignReaderTest, DamagedHeadersAreRefusedWithASentence) {
   }
 }
 
-TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
+TEST_F(TableReaderTest, AnUnknownVersionByteIsABadType) {
   for (uint8_t version : {uint8_t{0x00}, uint8_t{0x04}, uint8_t{0x8C}, uint8_t{0xFF}}) {
     TableReader table;
     EXPECT_EQ(table.Open(Put("ODD.DBF", Patched(Simple(0xF5), 0, {version}))), kBadType);
@@ -611,8 +849,8 @@ TEST_F(ForeignReaderTest, AnUnknownVersionByteIsABadType) {
   EXPECT_EQ(table.error(), "the file is empty");
 }
 
-// The typed reads the C++ layer's Record offers, over the foreign types.
-TEST_F(ForeignReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
+// The typed reads the C++ layer's Record offers, over every type.
+TEST_F(TableReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
   std::vector<uint32_t> blocks;
   Put("TYPED.FPT", BuildFpt({"memo text  "}, 64, blocks));
   TableSpec shape;
@@ -655,7 +893,7 @@ TEST_F(ForeignReaderTest, TypedReadsAsTheCxxLayerGivesThem) {
 }
 
 // Every prefix of a sound table with a memo opens or is refused; none is read past.
-TEST_F(ForeignReaderTest, EveryCutOfATableIsSafe) {
+TEST_F(TableReaderTest, EveryCutOfATableIsSafe) {
   std::vector<uint32_t> blocks;
   const Bytes memo = BuildFpt({"one", "two"}, 64, blocks);
   TableSpec shape;

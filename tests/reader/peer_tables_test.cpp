@@ -1,7 +1,7 @@
-// The foreign reader against independent software used as a black box:
+// The reader against independent software used as a black box:
 // python3-dbf writes FoxPro 2, Visual FoxPro and dBASE III (F field, memo) tables
 // with their memo files, and every value the reader gives must be the value
-// dbfread gives on the same file (foreign_tables.py).
+// dbfread gives on the same file (peer_tables.py).
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -16,7 +16,7 @@
 namespace orvane::testing {
 namespace {
 
-std::string Script() { return std::string(ORVANE_FOREIGN_SCRIPTS "/foreign_tables.py"); }
+std::string Script() { return std::string(ORVANE_READER_SCRIPTS "/peer_tables.py"); }
 
 std::string Escaped(std::string text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.pop_back();
@@ -40,7 +40,7 @@ std::string Shortest(double number) {
   return std::string(text, result.ptr);
 }
 
-// A value written as foreign_tables.py writes dbfread's.
+// A value written as peer_tables.py writes dbfread's.
 std::string Canonical(const FieldValue& value) {
   static const char kHex[] = "0123456789abcdef";
   switch (value.kind) {
@@ -87,9 +87,9 @@ std::string OurDump(const std::string& path) {
   return lines[0] + lines[1];
 }
 
-class ForeignPeerTest : public EngineTest {};
+class PeerTablesTest : public EngineTest {};
 
-TEST_F(ForeignPeerTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
+TEST_F(PeerTablesTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
   RunCommand("/usr/bin/python3 " + Script() + " write " + dir().string());
   const std::pair<const char*, TableKind> tables[] = {
       {"fox.dbf", TableKind::kFoxPro2Memo},
@@ -108,6 +108,64 @@ TEST_F(ForeignPeerTest, ValuesMatchDbfreadOnTablesPythonDbfWrites) {
     const std::string theirs = RunCommand("/usr/bin/python3 " + Script() + " dump " + path);
     EXPECT_EQ(OurDump(path), theirs);
   }
+}
+
+// Every table of the corpus (corpus.py: tables Debian packages ship and
+// tables GDAL, shapelib and python3-dbf write) opens in its code page, from
+// the clue it should come from, and reads as dbfread reads it in that page.
+TEST_F(PeerTablesTest, EveryCorpusTableReadsAsDbfreadReadsIt) {
+  const std::string corpus = std::string(ORVANE_READER_SCRIPTS "/corpus.py");
+  std::istringstream list(RunCommand("/usr/bin/python3 " + corpus + " list " + dir().string()));
+  std::string line;
+  int tables = 0;
+  while (std::getline(list, line)) {
+    std::istringstream columns(line);
+    std::string path, page, codec, source;
+    std::getline(columns, path, '\t');
+    std::getline(columns, page, '\t');
+    std::getline(columns, codec, '\t');
+    std::getline(columns, source, '\t');
+    SCOPED_TRACE(path);
+    TableReader table;
+    ASSERT_EQ(table.Open(path), kOk) << table.error();
+    EXPECT_EQ(table.code_page(), page);
+    EXPECT_STREQ(CodePageSourceName(table.code_page_source()), source.c_str());
+    const std::string theirs =
+        RunCommand("/usr/bin/python3 " + Script() + " dump '" + path + "' " + codec);
+    EXPECT_EQ(OurDump(path), theirs);
+    ++tables;
+  }
+  EXPECT_GT(tables, 0) << "the corpus wrote no table";
+}
+
+// Perl's XBase writes dBASE IV tables with memo under version byte 0x84,
+// their memos in dBASE IV blocks (a signature and a length). dbfread, which
+// does not know the byte, reads those blocks to their end, NULs and all; the
+// reader gives each memo's counted text.
+TEST_F(PeerTablesTest, DbaseFourMemosPerlXBaseWrites) {
+  const std::string corpus = std::string(ORVANE_READER_SCRIPTS "/corpus.py");
+  std::string path =
+      RunCommand("/usr/bin/python3 " + corpus + " xbase " + dir().string() + " 4");
+  while (!path.empty() && path.back() == '\n') path.pop_back();
+  if (path.empty()) GTEST_SKIP() << "Perl's XBase is not installed";
+  TableReader table;
+  ASSERT_EQ(table.Open(path), kOk) << table.error();
+  EXPECT_EQ(table.version(), 0x84);
+  EXPECT_EQ(table.kind(), TableKind::kDbase4Memo);
+  EXPECT_EQ(table.memo(), MemoState::kPresent);
+  const std::pair<uint32_t, std::string> memos[] = {{1, "first memo\r\nline two"},
+                                                    {2, std::string(700, 'x')}};
+  for (const auto& [number, text] : memos) {
+    Record record;
+    ASSERT_EQ(table.ReadInto(number, record), kOk);
+    FieldValue value;
+    ASSERT_EQ(record.Value("NOTES", value), kOk);
+    EXPECT_EQ(value.kind, ValueKind::kMemo);
+    EXPECT_EQ(value.text, text);
+  }
+  Record last;
+  ASSERT_EQ(table.ReadInto(3, last), kOk);
+  EXPECT_EQ(last.Text("NOTES").value(), "");
 }
 
 }  // namespace
