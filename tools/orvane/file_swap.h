@@ -5,8 +5,8 @@
 //     held on that descriptor) and notes what it is (device, inode, size,
 //     times, mode, owner);
 //  2. makes the new file in the target's real directory: unnamed (O_TMPFILE)
-//     where the file system allows, so that nothing is left behind whatever
-//     ends the program; else under an unpredictable name made with O_EXCL,
+//     where the file system allows, so that a program ended while it writes
+//     leaves nothing behind; else under an unpredictable name made with O_EXCL,
 //     removed on SIGINT, SIGTERM, SIGHUP and SIGQUIT (signal_cleanup.h). The
 //     new file is locked (flock) while it lives: a named one whose lock
 //     nobody holds was left by a command killed between naming its file and
