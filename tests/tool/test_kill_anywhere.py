@@ -4,8 +4,15 @@ removing what it made. Each file a command writes holds afterwards what it
 held before or the whole new file (the file an uninterrupted run makes), and
 nothing else is left in the directory. A pack stopped while it puts its
 files in place leaves indexes marked as a failed write marks them, which
-`check` names and `repair` mends."""
+`check` names and `repair` mends.
+
+One point cannot be made clean: a new file is unnamed while it is written,
+but must be given a name just before it is renamed over the old one (no call
+renames an unnamed file over another). SIGKILL between those two calls
+leaves it under its name (ORV + ten letters + .TMP); the next command that
+writes in the directory removes it, and the tests check that it does."""
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -116,12 +123,29 @@ def state_of(outcome, directory, name):
     return None
 
 
-def assert_whole(outcome, directory):
+NEW_FILE = re.compile(r'ORV[A-Z0-9]{10}\.TMP')
+
+
+def assert_abandoned_file_removed(directory):
+    """A new file a SIGKILL left under its name goes with the next command
+    that writes in the directory."""
+    left = [p.name for p in directory.iterdir() if NEW_FILE.fullmatch(p.name)]
+    if not left:
+        return
+    subprocess.run([TOOL, 'create', 'ZZ.DBF', '--field', 'N:C:1'], cwd=directory, check=True,
+                   capture_output=True, timeout=120)
+    (directory / 'ZZ.DBF').unlink()
+    assert not any(NEW_FILE.fullmatch(p.name) for p in directory.iterdir()), left
+
+
+def assert_whole(outcome, directory, killed=False):
     """Every written file is in one of its states, nothing else changed,
     no other file is there; and what a pack left half-way is mended by
     `repair`."""
     states = {name: state_of(outcome, directory, name) for name in outcome.written}
     assert None not in states.values(), states
+    if killed:
+        assert_abandoned_file_removed(directory)
     present = {p.name for p in directory.iterdir()}
     expected = {n for n in outcome.before} | {n for n in outcome.written
                                               if (directory / n).exists()}
@@ -178,7 +202,7 @@ def test_sigkill_anywhere_leaves_the_old_file_or_the_new(outcome, tmp_path):
     for i, delay in enumerate(delays(outcome, 12)):
         directory = outcome.trial_dir(tmp_path / f'kill{i}')
         stop(outcome, directory, delay, signal.SIGKILL)
-        assert_whole(outcome, directory)
+        assert_whole(outcome, directory, killed=True)
 
 
 @pytest.mark.parametrize('how', [signal.SIGINT, signal.SIGTERM])
@@ -205,24 +229,26 @@ def open_new_file(pid, directory):
 
 @pytest.mark.skipif(not sys.platform.startswith('linux'), reason='reads /proc')
 def test_while_it_writes_the_directory_shows_nothing_new(outcome, tmp_path):
-    """Stopped (SIGSTOP) as soon as /proc shows it writing its new file, the
-    command has changed nothing in the directory; killed then, it leaves
-    nothing behind."""
+    """Stopped (SIGSTOP) while /proc shows it writing a new file that has no
+    name, the command shows nothing in the directory but the files it
+    writes, old or new; killed then, it leaves them whole."""
     directory = outcome.trial_dir(tmp_path / 'watched')
     child = subprocess.Popen([TOOL, *outcome.args], cwd=directory, stdout=subprocess.DEVNULL,
                              stderr=subprocess.DEVNULL)
-    seen = False
-    while child.poll() is None and not seen:
-        seen = open_new_file(child.pid, directory)
-    if seen:
+    caught = False
+    while child.poll() is None and not caught:
+        if not open_new_file(child.pid, directory):
+            continue
         child.send_signal(signal.SIGSTOP)
-        assert contents(directory) == outcome.before
-        child.send_signal(signal.SIGKILL)
+        caught = open_new_file(child.pid, directory)  # still so, now that it stands still
+        if caught:
+            allowed = set(outcome.before) | set(outcome.written)
+            assert {p.name for p in directory.iterdir()} <= allowed
+            child.send_signal(signal.SIGKILL)
+        else:
+            child.send_signal(signal.SIGCONT)
     child.wait(timeout=300)
-    if seen:
-        assert contents(directory) == outcome.before
-    else:  # it finished before it was seen
-        assert contents(directory) == outcome.after
+    assert_whole(outcome, directory, killed=caught)
 
 
 def identities(directory, names):
@@ -249,5 +275,5 @@ def test_stopped_as_it_puts_its_first_file_in_place(outcome, tmp_path, how):
     if child.poll() is None:
         child.send_signal(how)
     child.wait(timeout=300)
-    assert_whole(outcome, directory)
+    assert_whole(outcome, directory, killed=how == signal.SIGKILL)
 

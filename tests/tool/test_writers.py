@@ -3,14 +3,19 @@ understand (a file where its index goes, records past the header's count,
 input that cannot be read twice), and replaces a file only one way: a new
 file beside it, unguessable, given the old file's mode and owner, renamed
 over the file a symbolic link leads to; a backup is whole or absent."""
+import fcntl
 import os
 import resource
+import shutil
 import signal
 import subprocess
+import tempfile
 import threading
+from pathlib import Path
 
 import pytest
 
+from conftest import Workdir
 from inspect_support import PEOPLE_FIELDS, header, people_rows, table_bytes
 
 TOOL = os.environ.get('ORVANE_TOOL', '')
@@ -133,6 +138,18 @@ def test_a_link_planted_under_the_old_temporary_names_is_not_written_through(wor
     assert set(names(work)) == planted | {'NEW.DBF', 'T.NDX'}
 
 
+def test_new_files_a_killed_command_left_named_go_with_the_next_writer(work):
+    """Only a file of the new files' name that no living command holds locked."""
+    work.write('ORVABANDONED1.TMP', b'left by a command killed while renaming')
+    work.write('ORVINUSE00002.TMP', b'a living command\'s')
+    work.write('ORVSHORT.TMP', b'not a name the tool gives')
+    work.write('in.csv', 'N\n1\n')
+    with open(work.path / 'ORVINUSE00002.TMP', 'rb') as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        work.ok('import', 'in.csv', 'T.DBF')
+    assert names(work) == ['ORVINUSE00002.TMP', 'ORVSHORT.TMP', 'T.DBF', 'in.csv']
+
+
 def full_disk(limit):
     """A child whose writes stop at `limit` bytes per file, as on a full disk."""
     def setup():
@@ -181,16 +198,16 @@ def run_as_nobody(work, *args):
 
 
 @pytest.fixture
-def shared(work):
-    """The work directory, open to an unprivileged user (nobody)."""
+def shared():
+    """A fresh directory an unprivileged user (nobody) owns, outside pytest's
+    own directory (which other pytest runs close to everyone but root)."""
     if os.geteuid() != 0:
         pytest.skip('making files of another user needs root; this run is not root')
-    for directory in [work.path, *work.path.parents]:
-        if directory == directory.parent:
-            break
-        os.chmod(directory, os.stat(directory).st_mode | 0o011)  # searchable by others
-    os.chown(work.path, 65534, 65534)
-    return work
+    path = Path(tempfile.mkdtemp(prefix='orvane-shared-', dir='/tmp'))
+    os.chown(path, 65534, 65534)
+    os.chmod(path, 0o755)
+    yield Workdir(path)
+    shutil.rmtree(path)
 
 
 def test_a_table_keeps_its_owner_when_root_packs_it(shared):

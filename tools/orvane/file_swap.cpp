@@ -3,7 +3,9 @@
 // backup copies made the same way.
 #include "file_swap.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -37,15 +40,50 @@ bool CanNameDescriptors() {
 
 // A name no one can guess, that the calls keep as it is (upper case letters
 // and digits, no blanks): "ORV", ten random characters, ".TMP".
+constexpr std::string_view kNamePrefix = "ORV";
+constexpr std::string_view kNameSuffix = ".TMP";
+constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr size_t kRandomLetters = 10;
+
 std::string RandomName() {
-  constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-  unsigned char bytes[10];
+  unsigned char bytes[kRandomLetters];
   if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     for (unsigned char& b : bytes) b = static_cast<unsigned char>(std::rand());
   }
-  std::string name = "ORV";
-  for (unsigned char b : bytes) name += kLetters[b % (sizeof kLetters - 1)];
-  return name + ".TMP";
+  std::string name(kNamePrefix);
+  for (unsigned char b : bytes) name += kNameLetters[b % kNameLetters.size()];
+  return name + std::string(kNameSuffix);
+}
+
+bool IsNewFileName(std::string_view name) {
+  if (name.size() != kNamePrefix.size() + kRandomLetters + kNameSuffix.size() ||
+      name.substr(0, kNamePrefix.size()) != kNamePrefix ||
+      name.substr(name.size() - kNameSuffix.size()) != kNameSuffix) {
+    return false;
+  }
+  const std::string_view letters = name.substr(kNamePrefix.size(), kRandomLetters);
+  return letters.find_first_not_of(kNameLetters) == std::string_view::npos;
+}
+
+// Removes the new files of commands that died while theirs had a name here
+// (SIGKILL between naming the file and renaming it, or on a file system
+// without unnamed files). A living command holds a lock on its new file
+// from the moment it makes it; a file no one holds locked is nobody's.
+void RemoveAbandonedFiles(int directory_fd) {
+  DIR* dir = ::fdopendir(::dup(directory_fd));
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsNewFileName(entry->d_name)) continue;
+    const int fd = ::openat(directory_fd, entry->d_name,
+                            O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) continue;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      (void)::unlinkat(directory_fd, entry->d_name, 0);
+    }
+    ::close(fd);
+  }
+  ::closedir(dir);
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -119,6 +157,7 @@ std::optional<FileSwap> FileSwap::Begin(const std::string& path, const std::stri
   swap.target_ = Join(swap.directory_, swap.leaf_);
   swap.directory_fd_ = ::open(swap.directory_.c_str(), O_DIRECTORY | O_RDONLY | O_CLOEXEC);
   if (swap.directory_fd_ < 0) return ReportError(shown, "its directory: " + Errno()), std::nullopt;
+  RemoveAbandonedFiles(swap.directory_fd_);
   if (!swap.OpenTarget(exists) || !swap.MakeNewFile()) return std::nullopt;
   return swap;
 }
@@ -148,6 +187,7 @@ bool FileSwap::MakeNewFile() {
     }
   }
   if (new_fd_ < 0 && !MakeNamedFile()) return false;
+  (void)::flock(new_fd_, LOCK_EX | LOCK_NB);  // this file is in use: RemoveAbandonedFiles
   new_name_ = CanNameDescriptors() ? kOwnDescriptors + std::string("./") + std::to_string(new_fd_)
                                    : Join(directory_, named_);
   if (new_name_.size() > kMaxFileNameLength) {
@@ -310,6 +350,7 @@ bool FileSwap::Commit() {
   if (!NameNewFile(name) || !Rename(name)) return false;
   named_.clear();
   Forget(std::exchange(signal_slot_, -1));
+  (void)::flock(new_fd_, LOCK_UN);  // the target now: no longer a new file
   if (!CanNameDescriptors()) new_name_ = path_;
   if (::fsync(directory_fd_) != 0) {
     return ReportError(shown_, "replaced, but its directory could not be written to the disk: " +

@@ -5,9 +5,13 @@
 //     held on that descriptor) and notes what it is (device, inode, size,
 //     times, mode, owner);
 //  2. makes the new file in the target's real directory: unnamed (O_TMPFILE)
-//     where the file system allows, so that nothing is left behind whatever
-//     ends the program; else under an unpredictable name made with O_EXCL,
-//     removed on SIGINT, SIGTERM, SIGHUP and SIGQUIT (signal_cleanup.h);
+//     where the file system allows, so that a program ended while it writes
+//     leaves nothing behind; else under an unpredictable name made with O_EXCL,
+//     removed on SIGINT, SIGTERM, SIGHUP and SIGQUIT (signal_cleanup.h). The
+//     new file is locked (flock) while it lives: a named one whose lock
+//     nobody holds was left by a command killed between naming its file and
+//     renaming it (no call renames an unnamed file over another), and the
+//     next FileSwap in that directory removes it;
 //  3. the command writes the new file through the calls, by new_file();
 //  4. Seal: the new file gets the target's mode and owner (a new target:
 //     0666 less the umask) and is flushed to the disk (fsync);
