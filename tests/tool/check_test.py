@@ -5,10 +5,10 @@ Visual FoxPro and Clipper, Perl XBase, shapelib, GDAL, the reader's corpus)
 have no problem, only notes, which --notes shows and --strict counts; --json
 gives one object per finding with stable keys; directories are walked; the
 exit status says clean / problems / could not check, and nothing is written."""
-import importlib.util
 import shutil
 import struct
 import subprocess
+import sys
 from pathlib import Path
 
 import pytest
@@ -368,9 +368,8 @@ def test_hand_made_notes_are_notes(place):
 
 def test_corpus_tables_have_no_problem(place):
     """The reader's corpus: tables Debian packages ship and other programs write."""
-    spec = importlib.util.spec_from_file_location('corpus', SOURCE / 'tests/reader/corpus.py')
-    corpus = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(corpus)
+    sys.path.insert(0, str(SOURCE / 'tests/reader'))
+    import corpus  # noqa: E402
     (place.path / 'corpus').mkdir()
     tables = corpus.corpus_tables(str(place.path / 'corpus'))
     assert tables
