@@ -21,11 +21,11 @@ namespace orvane {
 // it may use: each field's name (letter case ignored), type letter, offset
 // in the record string (the deletion flag is byte 0) and length. Fields the
 // expression language reads from their bytes are known: C and D as text, N,
-// F and M as numbers, L as logicals; a field of another type, longer than
-// 255 bytes or past the 64 KB a record string's offsets reach is not known by
-// name. On success `compiled` holds the program and `type` "C", "N", "L" or
-// "O"; otherwise the status CompEXP would give (kBadFieldName for an unknown
-// name, ...), `type` "E".
+// F and M (a ten-digit memo pointer) as numbers, L as logicals; a field of
+// another type, longer than 255 bytes or past the 64 KB a record string's
+// offsets reach is not known by name. On success `compiled` holds the
+// program and `type` "C", "N", "L" or "O"; otherwise the status CompEXP
+// would give (kBadFieldName for an unknown name, ...), `type` "E".
 [[nodiscard]] Status CompileOver(const std::string& text, const std::vector<Field>& fields,
                                  std::string& compiled, std::string& type);
 

@@ -11,11 +11,15 @@
 namespace orvane {
 namespace {
 
+// A memo field's pointer the evaluator reads as a number: ten digits.
+constexpr int16_t kMemoDigits = 10;
+
 // The evaluator's reading of a field's bytes, by the field's type letter;
-// 0 for a type it cannot read.
-char ReadAs(char type) {
-  switch (type) {
-    case 'C': case 'D': case 'L': case 'M': case 'N': return type;
+// 0 for a field it cannot read (another type, or a binary memo pointer).
+char ReadAs(const Field& field) {
+  switch (field.type) {
+    case 'C': case 'D': case 'L': case 'N': return field.type;
+    case 'M': return field.length == kMemoDigits ? 'M' : 0;
     case 'F': return 'N';
     default: return 0;
   }
@@ -38,7 +42,7 @@ class DescribedFields : public expr::FieldSource {
   bool Find(std::string_view name, expr::FieldRef& ref) const override {
     for (const Field& field : fields_) {
       if (!SameName(field.name, name)) continue;
-      const char type = ReadAs(field.type);
+      const char type = ReadAs(field);
       if (type == 0 || field.length < 1 || field.length > UINT8_MAX || field.offset < 0 ||
           field.offset > UINT16_MAX) {
         return false;

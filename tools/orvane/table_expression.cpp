@@ -10,16 +10,6 @@ namespace orvane::tool {
 namespace {
 
 constexpr int16_t kIntegerWidth = 11;  // -2147483648
-constexpr int16_t kMemoDigits = 10;    // a memo pointer the language reads as a number
-
-// Whether the language reads the field from its own bytes.
-bool ReadInPlace(const Field& field) {
-  switch (field.type) {
-    case 'C': case 'N': case 'F': case 'L': case 'D': return true;
-    case 'M': return field.length == kMemoDigits;
-    default: return false;
-  }
-}
 
 }  // namespace
 
@@ -30,9 +20,9 @@ std::unique_ptr<TableExpression> TableExpression::Make(const std::string& path,
   std::vector<int16_t> integers;
   int32_t after = table.record_length();
   for (const Field& field : table.fields()) {
-    if (ReadInPlace(field)) {
-      described.push_back(field);
-    } else if (field.type == 'I' && field.length == 4) {
+    if (field.type != 'I') {
+      described.push_back(field);  // the compiler knows the types it can read
+    } else if (field.length == 4) {
       Field number = field;
       number.type = 'N';
       number.length = kIntegerWidth;
